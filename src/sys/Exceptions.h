@@ -1,0 +1,39 @@
+#pragma once
+// The program's failures. Messages are UTF-16, since they may name a file path.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::wstring message);
+    const std::wstring& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    std::wstring message_;
+    std::string what_;  // UTF-8 copy, for diagnostics such as test output
+};
+
+// Ends a command silently: the error display shows nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(L"Operation aborted") {}
+};
+
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};
+
+class EWriteError : public Exception {
+public:
+    EWriteError() : Exception(L"Stream write error") {}
+};
+
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
+
+// `pattern` with its one "%s" replaced by `argument`.
+std::wstring FormatMessageText(std::wstring_view pattern, std::wstring_view argument);

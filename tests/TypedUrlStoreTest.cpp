@@ -1,0 +1,269 @@
+// The store against the real registry, each case from a seeded TypedURLs key
+// under a scratch HKEY_CURRENT_USER, checked value by value afterwards.
+
+#include "store/TypedUrlStore.h"
+#include "support/RegistryContents.h"
+#include "support/ScratchRegistry.h"
+#include "sys/Exceptions.h"
+#include "sys/Registry.h"
+#include "sys/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace TypedUrlStore;
+using Addresses = std::vector<std::string>;
+
+namespace {
+
+const char* const keyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
+
+struct Operation {
+    enum Kind { Load, Append, Rewrite, LoadThenRewrite } kind;
+    Addresses argument;
+};
+Operation Load() { return {Operation::Load, {}}; }
+Operation Append(std::string address) { return {Operation::Append, {std::move(address)}}; }
+Operation Rewrite(Addresses addresses) { return {Operation::Rewrite, std::move(addresses)}; }
+// What a delete with nothing ticked does: write back exactly what was loaded.
+Operation LoadThenRewrite() { return {Operation::LoadThenRewrite, {}}; }
+
+struct Outcome {
+    Addresses delivered;
+    std::wstring error;
+};
+
+Outcome RunOperation(const Operation& operation)
+{
+    Outcome outcome;
+    try {
+        switch (operation.kind) {
+        case Operation::Load:
+        case Operation::LoadThenRewrite:
+            LoadTypedUrls([&](std::string address) { outcome.delivered.push_back(std::move(address)); });
+            if (operation.kind == Operation::LoadThenRewrite)
+                RewriteTypedUrls(outcome.delivered);
+            break;
+        case Operation::Append:
+            AppendTypedUrl(operation.argument.front());
+            break;
+        case Operation::Rewrite:
+            RewriteTypedUrls(operation.argument);
+            break;
+        }
+    } catch (const ERegistryException& error) {
+        outcome.error = error.Message();
+    }
+    return outcome;
+}
+
+class StoreTest : public testing::Test {
+protected:
+    ScratchRegistry scratch_;
+};
+
+// --- value names ---------------------------------------------------------
+
+TEST(TypedUrlValueNameTest, IsUrlAndTheDecimalIndex)
+{
+    const std::pair<int, const char*> cases[] = {{1, "url1"}, {9, "url9"}, {10, "url10"}, {100000, "url100000"}};
+    for (const auto& [index, name] : cases)
+        EXPECT_EQ(TypedUrlValueName(index), name);
+}
+
+// --- the run, from a seeded key ------------------------------------------
+
+struct StoreCase {
+    const char* name;
+    std::optional<KeyContents> start;  // nullopt: the key does not exist
+    Operation operation;
+    Addresses delivered;
+    std::wstring error;
+    std::optional<KeyContents> end;  // nullopt: unchanged
+};
+
+void PrintTo(const StoreCase& storeCase, std::ostream* out) { *out << storeCase.name; }
+
+const KeyContents gap = {{"url1", Sz("a")}, {"url2", Sz("b")}, {"url4", Sz("d")}};
+const KeyContents five = {
+    {"url1", Sz("1")}, {"url2", Sz("2")}, {"url3", Sz("3")}, {"url4", Sz("4")}, {"url5", Sz("5")}};
+const KeyContents emptyTextAt2 = {{"url1", Sz("a")}, {"url2", Sz("")}, {"url3", Sz("c")}};
+const KeyContents expandAt2 = {{"url1", Sz("a")}, {"url2", Raw(REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9))}};
+const KeyContents dwordAt3 = {{"url1", Sz("a")}, {"url2", Sz("b")}, {"url3", Raw(REG_DWORD, "\x01\0\0\0")}};
+
+KeyContents Twelve()
+{
+    KeyContents contents;
+    for (int index = 1; index <= 12; ++index)
+        contents[TypedUrlValueName(index)] = Sz("site" + std::to_string(index));
+    return contents;
+}
+
+Addresses TwelveSites()
+{
+    Addresses sites;
+    for (int index = 1; index <= 12; ++index)
+        sites.push_back("site" + std::to_string(index));
+    return sites;
+}
+
+KeyContents With(KeyContents contents, const std::string& name, StoredValue value)
+{
+    contents[name] = std::move(value);
+    return contents;
+}
+
+const std::string longText(5000, 'x');
+const std::string fitsFirstBuffer(511, 'y');   // 512 bytes with its NUL
+const std::string justOverIt(512, 'z');        // 513 bytes with its NUL
+
+const StoreCase storeCases[] = {
+    // A missing value ends the run; what lies beyond the gap is never touched.
+    {"GapLoad", gap, Load(), {"a", "b"}, L"", gap},
+    {"GapAppend", gap, Append("new"), {}, L"", With(gap, "url3", Sz("new"))},
+    {"GapRewrite", gap, Rewrite({"x", "y"}), {}, L"", KeyContents{{"url1", Sz("x")}, {"url2", Sz("y")}, {"url4", Sz("d")}}},
+    {"NoUrl1LoadsNothing", KeyContents{{"url2", Sz("b")}}, Load(), {}, L"", KeyContents{{"url2", Sz("b")}}},
+    {"NoUrl1AppendWritesUrl1", KeyContents{}, Append("a"), {}, L"", KeyContents{{"url1", Sz("a")}}},
+    // An empty text ends the run like a missing value, and an append overwrites it.
+    {"EmptyTextEndsTheRun", emptyTextAt2, Load(), {"a"}, L"", emptyTextAt2},
+    {"EmptyTextIsOverwrittenByAppend", emptyTextAt2, Append("b"), {}, L"", With(emptyTextAt2, "url2", Sz("b"))},
+    // REG_EXPAND_SZ is read unexpanded and written back as REG_SZ.
+    {"ExpandSzLoadsUnexpanded", expandAt2, Load(), {"a", "%TEMP%\\x"}, L"", expandAt2},
+    {"ExpandSzIsRewrittenAsSz", expandAt2, LoadThenRewrite(), {"a", "%TEMP%\\x"}, L"", With(expandAt2, "url2", Sz("%TEMP%\\x"))},
+    // The text ends at the first NUL, and at the data's end when it has none.
+    {"TextEndsAtFirstNul", KeyContents{{"url1", Raw(REG_SZ, std::string("ab\0cd\0", 6))}}, Load(), {"ab"}, L"", std::nullopt},
+    {"UnterminatedText", KeyContents{{"url1", Raw(REG_SZ, "abc")}, {"url2", Sz("d")}}, Load(), {"abc", "d"}, L"", std::nullopt},
+    // Values larger than the first read buffer, on either side of its edge.
+    {"LongValues", KeyContents{{"url1", Sz(fitsFirstBuffer)}, {"url2", Sz(justOverIt)}, {"url3", Sz(longText)}, {"url4", Sz("short")}},
+     Load(), {fitsFirstBuffer, justOverIt, longText, "short"}, L"", std::nullopt},
+    {"LongValuesRewritten", KeyContents{{"url1", Sz(longText)}, {"url2", Sz(justOverIt)}}, LoadThenRewrite(),
+     {longText, justOverIt}, L"", KeyContents{{"url1", Sz(longText)}, {"url2", Sz(justOverIt)}}},
+    {"TwelveInNumericOrder", Twelve(), Load(), TwelveSites(), L"", Twelve()},
+    {"TwelveAppendWritesUrl13", Twelve(), Append("s"), {}, L"", With(Twelve(), "url13", Sz("s"))},
+    // A rewrite replaces the run exactly.
+    {"RewriteThreeAfterFive", five, Rewrite({"x", "y", "z"}), {}, L"", KeyContents{{"url1", Sz("x")}, {"url2", Sz("y")}, {"url3", Sz("z")}}},
+    {"RewriteLongerThanTheRun", KeyContents{{"url1", Sz("1")}}, Rewrite({"x", "y"}), {}, L"", KeyContents{{"url1", Sz("x")}, {"url2", Sz("y")}}},
+    {"RewriteEmptyListDeletesTheRun", five, Rewrite({}), {}, L"", KeyContents{}},
+    {"DuplicatesAreKept", KeyContents{}, Rewrite({"a", "a"}), {}, L"", KeyContents{{"url1", Sz("a")}, {"url2", Sz("a")}}},
+    // A value without data reads as empty whatever its type.
+    {"EmptyDwordEndsTheRun", KeyContents{{"url1", Sz("a")}, {"url2", Raw(REG_DWORD, "")}, {"url3", Sz("c")}}, Load(), {"a"}, L"", std::nullopt},
+    {"EmptyBinaryEndsTheRun", KeyContents{{"url1", Sz("a")}, {"url2", Raw(REG_BINARY, "")}}, Append("b"), {}, L"",
+     KeyContents{{"url1", Sz("a")}, {"url2", Sz("b")}}},
+    // A non-string value with data inside the run is an error.
+    {"DwordLoadKeepsWhatCameBefore", dwordAt3, Load(), {"a", "b"}, L"Invalid data type for 'url3'", dwordAt3},
+    {"DwordAppendWritesNothing", dwordAt3, Append("x"), {}, L"Invalid data type for 'url3'", dwordAt3},
+    {"DwordRewriteHasDeletedBefore", dwordAt3, Rewrite({"x"}), {}, L"Invalid data type for 'url3'",
+     KeyContents{{"url3", Raw(REG_DWORD, "\x01\0\0\0")}}},
+    {"BinaryIsAnError", KeyContents{{"url1", Raw(REG_BINARY, "\x05")}}, Load(), {}, L"Invalid data type for 'url1'", std::nullopt},
+    {"MultiSzIsAnError", KeyContents{{"url1", Raw(REG_MULTI_SZ, std::string("a\0\0", 3))}}, Load(), {},
+     L"Invalid data type for 'url1'", std::nullopt},
+    // A missing key: nothing to read, and writes fail at url1.
+    {"MissingKeyLoad", std::nullopt, Load(), {}, L"", std::nullopt},
+    {"MissingKeyAppend", std::nullopt, Append("a"), {}, L"Failed to set data for 'url1'", std::nullopt},
+    {"MissingKeyRewrite", std::nullopt, Rewrite({"a"}), {}, L"Failed to set data for 'url1'", std::nullopt},
+    {"MissingKeyEmptyRewrite", std::nullopt, Rewrite({}), {}, L"", std::nullopt},
+};
+
+class StoreCaseTest : public StoreTest, public testing::WithParamInterface<StoreCase> {};
+
+TEST_P(StoreCaseTest, LeavesTheKeyAsExpected)
+{
+    const StoreCase& storeCase = GetParam();
+    if (storeCase.start)
+        SeedKey(keyPath, *storeCase.start);
+    const auto seeded = ReadKey(keyPath);
+
+    const Outcome outcome = RunOperation(storeCase.operation);
+
+    EXPECT_EQ(outcome.delivered, storeCase.delivered);
+    EXPECT_EQ(WideToUtf8(outcome.error), WideToUtf8(storeCase.error));
+    // No end given: the key must be exactly as it was before the operation.
+    EXPECT_EQ(ReadKey(keyPath), storeCase.end ? storeCase.end : seeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, StoreCaseTest, testing::ValuesIn(storeCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// --- a write failing in the middle of a rewrite --------------------------
+
+LSTATUS APIENTRY RefuseUrl3(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (std::string(name) == "url3")
+        return ERROR_ACCESS_DENIED;
+    return RegSetValueExA(key, name, reserved, type, data, size);
+}
+
+TEST_F(StoreTest, FailedWriteMidRewriteKeepsWhatWasWrittenAndTheOldRunDeleted)
+{
+    SeedKey(keyPath, five);
+    TRegistry::setValue = RefuseUrl3;
+    const Outcome outcome = RunOperation(Rewrite({"x", "y", "z", "w"}));
+    TRegistry::setValue = RegSetValueExA;
+
+    EXPECT_EQ(WideToUtf8(outcome.error), "Failed to set data for 'url3'");
+    EXPECT_EQ(ReadKey(keyPath), (KeyContents{{"url1", Sz("x")}, {"url2", Sz("y")}}));
+    // The next rewrite from the same list restores the run.
+    EXPECT_EQ(RunOperation(Rewrite({"x", "y", "z", "w"})).error, L"");
+    EXPECT_EQ(ReadKey(keyPath)->size(), 4u);
+}
+
+// --- address bytes ---------------------------------------------------------
+
+// Chinese text in code page 936: "http://中文.cn/网址".
+const std::string chinese = "http://\xD6\xD0\xCE\xC4.cn/\xCD\xF8\xD6\xB7";
+
+TEST_F(StoreTest, ChineseBytesSurviveLoadAndRewrite)
+{
+    const KeyContents start = {{"url1", Sz(chinese)}, {"url2", Sz("\xB0\xA1")}};
+    SeedKey(keyPath, start);
+    const Outcome outcome = RunOperation(LoadThenRewrite());
+    EXPECT_EQ(outcome.delivered, (Addresses{chinese, "\xB0\xA1"}));
+    EXPECT_EQ(ReadKey(keyPath), start);
+}
+
+std::string EveryByte()
+{
+    std::string bytes;
+    for (int byte = 1; byte <= 0xFF; ++byte)
+        bytes += static_cast<char>(byte);
+    return bytes;
+}
+
+void SetWideValue(const wchar_t* name, const std::wstring& text)
+{
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, &key);
+    const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size);
+    RegCloseKey(key);
+}
+
+// Under code page 936 the platform itself alters some byte sequences between
+// the A and W forms (81 20 comes back as "?"); under 1252 every byte survives.
+// Either way, what a load hands over is exactly what the rewrite writes.
+TEST_F(StoreTest, RewriteWritesBackExactlyWhatLoadDelivered)
+{
+    const Addresses seeded = {EveryByte(), EveryByte().substr(0x7F), "\x81\x20", "a\x80z", "\xFF", "\xD6"};
+    KeyContents start;
+    for (size_t index = 0; index < seeded.size(); ++index)
+        start[TypedUrlValueName(static_cast<int>(index + 1))] = Sz(seeded[index]);
+    SeedKey(keyPath, start);
+    SetWideValue(L"url7", L"\x0E01\x00E9\x20AC");  // text partly outside both code pages
+
+    const Outcome outcome = RunOperation(LoadThenRewrite());
+
+    ASSERT_EQ(outcome.delivered.size(), seeded.size() + 1);
+    const auto written = ReadKey(keyPath);
+    for (size_t index = 0; index < outcome.delivered.size(); ++index) {
+        const std::string name = TypedUrlValueName(static_cast<int>(index + 1));
+        EXPECT_EQ(written->at(name), Sz(outcome.delivered[index])) << name;
+        EXPECT_EQ(ReadWideValue(keyPath, name.c_str()), AnsiToWide(outcome.delivered[index] + '\0')) << name;
+    }
+    if (GetACP() == 1252)
+        EXPECT_EQ(Addresses(outcome.delivered.begin(), outcome.delivered.end() - 1), seeded);
+}
+
+}  // namespace

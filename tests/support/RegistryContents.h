@@ -1,0 +1,33 @@
+#pragma once
+// The raw values of a registry key, for seeding it and checking it
+// value by value (type and exact bytes, terminating NUL included).
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::string bytes;  // the data exactly as stored, as the A functions see it
+
+    bool operator==(const StoredValue& other) const { return type == other.type && bytes == other.bytes; }
+};
+
+void PrintTo(const StoredValue& value, std::ostream* out);
+
+// REG_SZ holding `text` and one NUL, as the program writes it.
+StoredValue Sz(const std::string& text);
+StoredValue Raw(DWORD type, const std::string& bytes);
+
+using KeyContents = std::map<std::string, StoredValue>;
+
+// A key's values under HKEY_CURRENT_USER; nullopt when the key is missing.
+std::optional<KeyContents> ReadKey(const char* path);
+// Creates the key and stores each value with RegSetValueExA.
+void SeedKey(const char* path, const KeyContents& contents);
+
+// A value's UTF-16 data as the platform keeps a string, read with the W function.
+std::wstring ReadWideValue(const char* path, const char* name);

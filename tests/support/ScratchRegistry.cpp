@@ -1,0 +1,29 @@
+#include "support/ScratchRegistry.h"
+
+#include <stdexcept>
+
+namespace {
+
+const wchar_t* const scratchParent = L"Software\\TavrelTests";
+
+}  // namespace
+
+ScratchRegistry::ScratchRegistry()
+{
+    static unsigned counter = 0;
+    name_ = std::wstring(scratchParent) + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++counter);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &scratch_,
+                        nullptr) != ERROR_SUCCESS ||
+        RegOverridePredefKey(HKEY_CURRENT_USER, scratch_) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot redirect HKEY_CURRENT_USER to a scratch key");
+}
+
+ScratchRegistry::~ScratchRegistry()
+{
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(scratch_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, scratchParent);  // only succeeds once it is empty
+}

@@ -1,0 +1,61 @@
+#!/bin/bash
+# The private Wine prefix of a build folder, for the tests and the bench.
+#   wine-prefix.sh ensure BUILD   create BUILD/wineprefix if needed, start its server
+#   wine-prefix.sh stop BUILD     end every Wine process of that prefix
+# Creating takes about 15 s once; later calls return at once.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+action=$1
+build=$(cd "$2" && pwd)
+prefix=$build/wineprefix
+keeper=$build/tools/WineKeeper.exe
+setup_version=3
+source "$here/wine-env.sh" "$prefix"
+
+keeper_alive() {
+    [[ -f $prefix/keeper.pid ]] && kill -0 "$(cat "$prefix/keeper.pid")" 2>/dev/null
+}
+
+start_server() {
+    # Detached: no stream of ours may stay open in a process that outlives us.
+    setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
+    setsid "$WINE" "$keeper" </dev/null >/dev/null 2>&1 9>&- &
+    echo $! >"$prefix/keeper.pid"
+}
+
+configure_prefix() {
+    mkdir -p "$prefix/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+    # regedit wants UTF-16 for the Chinese face name.
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/test-prefix.reg"; } >"$prefix/drive_c/tavrel-setup.reg"
+    "$WINE" regedit /S 'C:\tavrel-setup.reg' </dev/null >/dev/null 2>&1 9>&-
+    "$WINESERVER" -w 9>&-
+}
+
+ensure() {
+    exec 9>"$build/wineprefix.lock"
+    flock 9
+    if [[ ! -f $prefix/system.reg ]]; then
+        echo "Creating the test Wine prefix in $prefix ..." >&2
+        rm -rf "$prefix"
+        setsid "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+        "$WINESERVER" -w 9>&-
+    fi
+    if [[ "$(cat "$prefix/.tavrel-setup" 2>/dev/null)" != "$setup_version" ]]; then
+        configure_prefix
+        echo "$setup_version" >"$prefix/.tavrel-setup"
+    fi
+    keeper_alive || start_server
+}
+
+stop() {
+    [[ -d $prefix ]] || return 0
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    rm -f "$prefix/keeper.pid"
+}
+
+case $action in
+    ensure) ensure ;;
+    stop) stop ;;
+    *) echo "usage: $0 ensure|stop BUILD" >&2; exit 2 ;;
+esac
