@@ -8,7 +8,6 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=${TAVREL_BUILD:-$ROOT/build}
-source "$ROOT/tools/wine-env.sh" "$BUILD/wineprefix"
 
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
           xvfb xauth x11-utils fonts-wqy-zenhei imagemagick)

@@ -12,8 +12,10 @@ keeper=$build/tools/WineKeeper.exe
 setup_version=3
 source "$here/wine-env.sh" "$prefix"
 
+# The desktop lives on the display that the keeper was started with.
 keeper_alive() {
-    [[ -f $prefix/keeper.pid ]] && kill -0 "$(cat "$prefix/keeper.pid")" 2>/dev/null
+    [[ -f $prefix/keeper.pid && "$(cat "$prefix/keeper.display" 2>/dev/null)" == "${DISPLAY:-}" ]] &&
+        kill -0 "$(cat "$prefix/keeper.pid")" 2>/dev/null
 }
 
 start_server() {
@@ -21,6 +23,7 @@ start_server() {
     setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
     setsid "$WINE" "$keeper" </dev/null >/dev/null 2>&1 9>&- &
     echo $! >"$prefix/keeper.pid"
+    echo "${DISPLAY:-}" >"$prefix/keeper.display"
 }
 
 configure_prefix() {
@@ -45,7 +48,10 @@ ensure() {
         configure_prefix
         echo "$setup_version" >"$prefix/.tavrel-setup"
     fi
-    keeper_alive || start_server
+    if ! keeper_alive; then
+        "$WINESERVER" -k >/dev/null 2>&1 9>&- || true
+        start_server
+    fi
 }
 
 stop() {

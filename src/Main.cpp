@@ -1,0 +1,119 @@
+#include "Main.h"
+
+#include "store/TypedUrlStore.h"
+#include "sys/Shell.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+FormSettings MainFormSettings()
+{
+    FormSettings settings;
+    settings.caption = L"VelmorTavrel v1.6";
+    settings.width = 315;
+    settings.height = 266;
+    settings.borderStyle = TBorderStyle::Sizeable;
+    settings.position = TPosition::ScreenCenter;
+    return settings;
+}
+
+constexpr int itemHeight = 12;
+constexpr int hintPauseMs = 500, hintShowMs = 2500;
+
+// Calls a handler from a menu item.
+template <void (TMainForm::*Handler)()>
+std::function<void()> Call(TMainForm* form)
+{
+    return [form] { (form->*Handler)(); };
+}
+
+}  // namespace
+
+TMainForm::TMainForm() : TForm(MainFormSettings()), UrlListCheckListBox(*this, RECT{0, 0, 307, 212}, itemHeight)
+{
+    BuildMenus();
+    UrlListCheckListBox.align = TAlign::Client;
+    UrlListCheckListBox.popupMenu = &PopupMenu1;
+    UrlListCheckListBox.OnDblClick = Call<&TMainForm::UrlListCheckListBoxDblClick>(this);
+    UrlListCheckListBox.SetHint(L"双击用浏览器打开该网址", hintPauseMs, hintShowMs);
+    OnCreate = Call<&TMainForm::FormCreate>(this);
+}
+
+void TMainForm::BuildMenus()
+{
+    for (TMenuItem* item : {&S1, &N1, &X1})
+        F1.Add(*item);
+    for (TMenuItem* item : {&D1, &A1, &RANDOMRandomselection1, &A3, &N2, &N8})
+        E1.Add(*item);
+    H1.Add(A2);
+    for (TMenuItem* item : {&F1, &E1, &H1})
+        MainMenu1.Add(*item);
+    for (TMenuItem* item : {&N3, &N4, &N5, &N6, &N7})
+        PopupMenu1.Add(*item);
+
+    S1.OnClick = Call<&TMainForm::S1Click>(this);
+    X1.OnClick = Call<&TMainForm::X1Click>(this);
+    D1.OnClick = Call<&TMainForm::D1Click>(this);
+    A1.OnClick = Call<&TMainForm::A1Click>(this);
+    A3.OnClick = Call<&TMainForm::A3Click>(this);
+    N2.OnClick = Call<&TMainForm::N2Click>(this);
+    N8.OnClick = Call<&TMainForm::N8Click>(this);
+    A2.OnClick = Call<&TMainForm::A2Click>(this);
+    N3.OnClick = Call<&TMainForm::N3Click>(this);
+    N5.OnClick = Call<&TMainForm::N5Click>(this);
+    N6.OnClick = Call<&TMainForm::N6Click>(this);
+    N7.OnClick = Call<&TMainForm::N7Click>(this);
+    SetMenu(MainMenu1);
+}
+
+// The list is filled once, in registry order; lines read before a load
+// error stay listed.
+void TMainForm::FormCreate()
+{
+    struct UpdateScope {
+        TCheckListBox& list;
+        explicit UpdateScope(TCheckListBox& l) : list(l) { list.BeginUpdate(); }
+        ~UpdateScope() { list.EndUpdate(); }
+    } update(UrlListCheckListBox);
+    TypedUrlStore::LoadTypedUrls([this](std::string address) { UrlListCheckListBox.Add(std::move(address)); });
+}
+
+void TMainForm::S1Click() {}
+
+void TMainForm::X1Click() { Close(); }
+
+// Deletes the ticked lines, then writes the run back from the list, also when
+// nothing was ticked. The list is edited first: if the rewrite fails, the
+// lines stay deleted and the error is shown.
+void TMainForm::D1Click()
+{
+    if (UrlListCheckListBox.Count() > 0)
+        UrlListCheckListBox.DeleteChecked();
+    TypedUrlStore::RewriteTypedUrls(UrlListCheckListBox.Texts());
+}
+
+void TMainForm::A1Click() {}
+
+void TMainForm::A3Click() { UrlListCheckListBox.SetAllChecked(true); }
+
+void TMainForm::N2Click() { UrlListCheckListBox.SetAllChecked(false); }
+
+void TMainForm::N8Click() { UrlListCheckListBox.InvertChecked(); }
+
+void TMainForm::A2Click() {}
+
+void TMainForm::N3Click() { D1Click(); }
+
+void TMainForm::N5Click() { A3Click(); }
+
+void TMainForm::N6Click() { N2Click(); }
+
+void TMainForm::N7Click() { N8Click(); }
+
+void TMainForm::UrlListCheckListBoxDblClick()
+{
+    for (size_t index = 0; index < UrlListCheckListBox.Count(); ++index)
+        if (UrlListCheckListBox.Selected(index))
+            ShellOpen(UrlListCheckListBox.Text(index));
+}

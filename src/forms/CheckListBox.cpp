@@ -1,0 +1,251 @@
+#include "forms/CheckListBox.h"
+
+#include "forms/Form.h"
+#include "forms/Gdi.h"
+#include "forms/Menus.h"
+#include "sys/TextConversion.h"
+
+#include <windowsx.h>
+#include <commctrl.h>
+
+namespace {
+
+constexpr LONG searchPauseMs = 500;
+constexpr int checkBoxSize = 11;
+
+bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.c_str(), static_cast<int>(prefix.size()),
+                          prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+TCheckListBox::TCheckListBox(TForm& parent, RECT bounds, int itemHeight) : TWinControl(parent)
+{
+    CreateHandle(L"LISTBOX", L"",
+                 WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
+                 bounds, WS_EX_CLIENTEDGE);
+    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight);
+}
+
+TCheckListBox::~TCheckListBox()
+{
+    if (tooltip_)
+        DestroyWindow(tooltip_);
+}
+
+std::vector<std::string> TCheckListBox::Texts() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(lines_.size());
+    for (const Line& line : lines_)
+        texts.push_back(line.text);
+    return texts;
+}
+
+void TCheckListBox::SetChecked(size_t index, bool checked)
+{
+    lines_.at(index).checked = checked;
+    RECT item;
+    if (SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+        InvalidateRect(Handle(), &item, FALSE);
+}
+
+bool TCheckListBox::Selected(size_t index) const { return ItemIndex() == static_cast<int>(index); }
+
+int TCheckListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
+
+void TCheckListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL, index, 0); }
+
+void TCheckListBox::Add(std::string text)
+{
+    lines_.push_back({std::move(text), false});
+    if (!updating_)
+        SyncCount();
+}
+
+void TCheckListBox::EndUpdate()
+{
+    if (--updating_ == 0)
+        SyncCount();
+}
+
+void TCheckListBox::SyncCount()
+{
+    const int selected = ItemIndex();
+    const auto top = SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0);
+    SendMessageW(Handle(), LB_SETCOUNT, lines_.size(), 0);
+    if (selected >= 0 && static_cast<size_t>(selected) < lines_.size())
+        SetItemIndex(selected);
+    SendMessageW(Handle(), LB_SETTOPINDEX, top, 0);
+}
+
+// One pass from the first line to the last gives the same list as deleting
+// the ticked lines one by one from the last, without the quadratic cost.
+void TCheckListBox::DeleteChecked()
+{
+    const int selected = ItemIndex();
+    int newSelected = -1;
+    size_t kept = 0;
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        if (lines_[index].checked)
+            continue;
+        if (static_cast<int>(index) == selected)
+            newSelected = static_cast<int>(kept);
+        if (kept != index)
+            lines_[kept] = std::move(lines_[index]);
+        ++kept;
+    }
+    lines_.resize(kept);
+    SendMessageW(Handle(), LB_SETCOUNT, lines_.size(), 0);
+    SetItemIndex(newSelected);
+}
+
+void TCheckListBox::SetAllChecked(bool checked)
+{
+    for (Line& line : lines_)
+        line.checked = checked;
+    RedrawLines();
+}
+
+void TCheckListBox::InvertChecked()
+{
+    for (Line& line : lines_)
+        line.checked = !line.checked;
+    RedrawLines();
+}
+
+void TCheckListBox::RedrawLines() const { InvalidateRect(Handle(), nullptr, FALSE); }
+
+void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int showTime)
+{
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Parent().Handle(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Parent().Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(Handle());
+    tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, initialDelay);
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, showTime);
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
+}
+
+void TCheckListBox::Toggle(size_t index) { SetChecked(index, !lines_.at(index).checked); }
+
+void TCheckListBox::ToggleAt(POINT point)
+{
+    if (point.x >= checkStripWidth)
+        return;
+    const auto hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
+    const size_t index = LOWORD(hit);
+    if (!HIWORD(hit) && index < lines_.size())
+        Toggle(index);
+}
+
+// Typed characters select the first line that begins with them; a pause of
+// half a second starts a new search.
+void TCheckListBox::Search(wchar_t typed, LONG time)
+{
+    if (searchText_.empty() || time - lastKeyTime_ >= searchPauseMs)
+        searchText_.clear();
+    lastKeyTime_ = time;
+    searchText_ += typed;
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        if (StartsWithIgnoringCase(AnsiToWide(lines_[index].text), searchText_)) {
+            SetItemIndex(static_cast<int>(index));
+            return;
+        }
+    }
+}
+
+void TCheckListBox::ShowPopupMenu(LPARAM position)
+{
+    if (!popupMenu)
+        return;
+    POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    if (position == -1) {  // from the keyboard: at the selected line, or the list's corner
+        RECT item{0, 0, 0, 0};
+        if (ItemIndex() >= 0)
+            SendMessageW(Handle(), LB_GETITEMRECT, ItemIndex(), reinterpret_cast<LPARAM>(&item));
+        point = {item.left + checkStripWidth, item.bottom};
+        ClientToScreen(Handle(), &point);
+    }
+    popupMenu->Popup(Parent().Handle(), point);
+}
+
+LRESULT TCheckListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        ToggleAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+            return 0;  // the system's list would select the caret line; Space only toggles
+        break;
+    case WM_CHAR:
+        if (wParam == L' ') {
+            if (ItemIndex() >= 0)
+                Toggle(static_cast<size_t>(ItemIndex()));
+        } else if (wParam >= L' ') {
+            Search(static_cast<wchar_t>(wParam), GetMessageTime());
+        }
+        return 0;
+    // The right button opens the popup menu and leaves the selection alone.
+    case WM_RBUTTONDOWN:
+        return 0;
+    case WM_RBUTTONUP: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(Handle(), &point);
+        ShowPopupMenu(MAKELPARAM(point.x, point.y));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        ShowPopupMenu(lParam);
+        return 0;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+void TCheckListBox::Command(WORD code)
+{
+    if (code == LBN_DBLCLK && OnDblClick)
+        OnDblClick();
+}
+
+LRESULT TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item)
+{
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= lines_.size())
+        return TRUE;
+    const Line& line = lines_[item.itemID];
+    const bool selected = item.itemState & ODS_SELECTED;
+    HDC dc = item.hDC;
+    RECT box = item.rcItem;
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+
+    const int top = box.top + (box.bottom - box.top - checkBoxSize) / 2;
+    RECT check{box.left + 2, top, box.left + 2 + checkBoxSize, top + checkBoxSize};
+    DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (line.checked ? DFCS_CHECKED : 0));
+
+    RECT text = box;
+    text.left += checkStripWidth + 1;
+    FillRect(dc, &text, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    Selection font(dc, Parent().FontHandle());
+    const std::wstring shown = AnsiToWide(line.text);
+    RECT inner = text;
+    inner.left += 1;
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    if (item.itemState & ODS_FOCUS)
+        DrawFocusRect(dc, &text);
+    return TRUE;
+}

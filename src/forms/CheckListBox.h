@@ -1,0 +1,71 @@
+#pragma once
+// TCheckListBox: a list of 8-bit texts, each with a two-state check box.
+// The lines live in our own vector and only the visible ones are drawn, so
+// the list stays quick and small with a hundred thousand lines.
+
+#include "forms/Control.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TPopupMenu;
+
+class TCheckListBox : public TWinControl {
+public:
+    TCheckListBox(TForm& parent, RECT bounds, int itemHeight);
+    ~TCheckListBox() override;
+
+    size_t Count() const { return lines_.size(); }
+    const std::string& Text(size_t index) const { return lines_.at(index).text; }
+    std::vector<std::string> Texts() const;
+    bool Checked(size_t index) const { return lines_.at(index).checked; }
+    void SetChecked(size_t index, bool checked);
+    bool Selected(size_t index) const;
+    int ItemIndex() const;  // -1 when no line is selected
+    void SetItemIndex(int index);
+
+    // Appends an unticked line.
+    void Add(std::string text);
+    // Removes every ticked line, from the last to the first; the selected
+    // line stays selected where it now stands.
+    void DeleteChecked();
+    void SetAllChecked(bool checked);
+    void InvertChecked();
+
+    // Additions between the two are shown together at the end.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+
+    void SetHint(const std::wstring& hint, int initialDelay, int showTime);
+
+    TPopupMenu* popupMenu = nullptr;
+    std::function<void()> OnDblClick;
+
+    // The width of the check box strip at the left of a line.
+    static constexpr int checkStripWidth = 15;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Command(WORD code) override;
+    LRESULT DrawItem(const DRAWITEMSTRUCT& item) override;
+
+private:
+    struct Line {
+        std::string text;
+        bool checked = false;
+    };
+
+    void SyncCount();
+    void RedrawLines() const;
+    void ToggleAt(POINT point);
+    void Toggle(size_t index);
+    void Search(wchar_t typed, LONG time);
+    void ShowPopupMenu(LPARAM position);
+
+    std::vector<Line> lines_;
+    int updating_ = 0;
+    std::wstring searchText_;
+    LONG lastKeyTime_ = 0;
+    HWND tooltip_ = nullptr;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// TWinControl: a child window of a form, with the form's font, its id in the
+// form, and a window procedure of its own in front of the system's.
+
+#include <windows.h>
+
+class TForm;
+
+enum class TAlign { None, Client };
+
+class TWinControl {
+public:
+    virtual ~TWinControl();
+    TWinControl(const TWinControl&) = delete;
+    TWinControl& operator=(const TWinControl&) = delete;
+
+    HWND Handle() const { return window_; }
+    int Id() const { return id_; }
+    TForm& Parent() const { return parent_; }
+    void SetFocus() const { ::SetFocus(window_); }
+    bool Enabled() const { return IsWindowEnabled(window_) != FALSE; }
+    void SetEnabled(bool enabled) const { EnableWindow(window_, enabled); }
+
+    // A notification from the control to its form (BN_CLICKED, EN_CHANGE, …).
+    virtual void Command(WORD) {}
+    virtual LRESULT DrawItem(const DRAWITEMSTRUCT&) { return FALSE; }
+
+    TAlign align = TAlign::None;
+
+protected:
+    explicit TWinControl(TForm& parent);
+    void CreateHandle(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle = 0);
+    // Messages to the control; the default passes them to the system's procedure.
+    virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR self);
+
+    TForm& parent_;
+    HWND window_ = nullptr;
+    int id_ = 0;
+};

@@ -1,0 +1,301 @@
+#include "forms/Form.h"
+
+#include "forms/Application.h"
+#include "forms/Control.h"
+#include "forms/Menus.h"
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t* const formClass = L"TavrelForm";
+
+void RegisterFormClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = formClass;
+    RegisterClassExW(&windowClass);
+    registered = true;
+}
+
+DWORD StyleOf(TBorderStyle border)
+{
+    return border == TBorderStyle::Sizeable ? WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN
+                                            : WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+}
+
+DWORD ExStyleOf(TBorderStyle border) { return border == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0; }
+
+bool IsSeparatorAt(HMENU menu, int index)
+{
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    return GetMenuItemInfoW(menu, static_cast<UINT>(index), TRUE, &info) && (info.fType & MFT_SEPARATOR);
+}
+
+// A dialog's window menu keeps Move and Close only.
+void TrimSystemMenu(HWND window)
+{
+    HMENU menu = GetSystemMenu(window, FALSE);
+    for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_TASKLIST})
+        DeleteMenu(menu, command, MF_BYCOMMAND);
+    // Drop the separators left at either end or next to each other.
+    for (int index = GetMenuItemCount(menu) - 1; index >= 0; --index) {
+        const bool atEnd = index == 0 || index == GetMenuItemCount(menu) - 1;
+        if (IsSeparatorAt(menu, index) && (atEnd || IsSeparatorAt(menu, index + 1)))
+            DeleteMenu(menu, static_cast<UINT>(index), MF_BYPOSITION);
+    }
+}
+
+int NotNegative(int coordinate) { return std::max(coordinate, 0); }
+
+}  // namespace
+
+TForm::TForm(const FormSettings& settings) : settings_(settings), font_(CreateFormFont())
+{
+    RegisterFormClass();
+    RECT bounds{0, 0, settings.width, settings.height};
+    const DWORD style = StyleOf(settings.borderStyle), exStyle = ExStyleOf(settings.borderStyle);
+    if (settings.sizeIsClientArea)
+        AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
+    HWND owner = Application ? Application->Handle() : nullptr;
+    window_ = CreateWindowExW(exStyle, formClass, settings.caption.c_str(), style, 0, 0, bounds.right - bounds.left,
+                              bounds.bottom - bounds.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWndProc));
+    if (settings.borderStyle == TBorderStyle::Dialog)
+        TrimSystemMenu(window_);
+    if (settings.showIcon && Application && Application->Icon()) {
+        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
+        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->Icon()));
+    }
+}
+
+TForm::~TForm()
+{
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate();
+}
+
+void TForm::SetMenu(TMainMenu& menu)
+{
+    menu_ = &menu;
+    RECT client;
+    GetClientRect(window_, &client);
+    ::SetMenu(window_, menu.CreateHandle());
+    // A form given by its client size keeps that size with the menu bar added.
+    if (settings_.sizeIsClientArea) {
+        RECT bounds{0, 0, settings_.width, settings_.height};
+        AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), TRUE, ExStyleOf(settings_.borderStyle));
+        SetWindowPos(window_, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+int TForm::AddControl(TWinControl& control)
+{
+    const UINT id = nextControlId_++;
+    controls_[id] = &control;
+    return static_cast<int>(id);
+}
+
+TWinControl* TForm::ControlById(UINT id) const
+{
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+TWinControl* TForm::ActiveControl() const
+{
+    HWND focus = GetFocus();
+    for (const auto& [id, control] : controls_)
+        if (control->Handle() == focus)
+            return control;
+    return nullptr;
+}
+
+bool TForm::IsMainForm() const { return Application && Application->MainForm() == this; }
+
+void TForm::PlaceAtFirstShowing()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    RECT own;
+    GetWindowRect(window_, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (settings_.position == TPosition::MainFormCenter && Application && Application->MainForm())
+        GetWindowRect(Application->MainForm()->Handle(), &area);
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    SetWindowPos(window_, nullptr, NotNegative(x), NotNegative(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show(int showCommand)
+{
+    PlaceAtFirstShowing();
+    AlignControls();
+    if (OnShow)
+        OnShow();
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+}
+
+void TForm::ShowModal()
+{
+    modal_ = true;
+    modalDone_ = false;
+    {
+        TApplication::ModalGuard guard(window_);
+        Show();
+        SetForegroundWindow(window_);
+        MSG message;
+        while (!modalDone_) {
+            if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+                PostQuitMessage(0);
+                break;
+            }
+            Application->HandleMessage(message);
+        }
+    }
+    // The others are enabled again first, so that activation returns to them.
+    ShowWindow(window_, SW_HIDE);
+    modal_ = false;
+}
+
+void TForm::Close()
+{
+    if (IsMainForm()) {
+        DestroyWindow(window_);
+        return;
+    }
+    if (modal_)
+        modalDone_ = true;
+    else
+        ShowWindow(window_, SW_HIDE);
+}
+
+void TForm::AlignControls()
+{
+    RECT client;
+    GetClientRect(window_, &client);
+    for (const auto& [id, control] : controls_)
+        if (control->align == TAlign::Client)
+            MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
+}
+
+// The focus leaves with the form and comes back to the same control, or at
+// first to the first control in tab order.
+void TForm::RememberFocus()
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus))
+        lastFocus_ = focus;
+}
+
+void TForm::RestoreFocus()
+{
+    HWND target = (lastFocus_ && IsChild(window_, lastFocus_)) ? lastFocus_ : nullptr;
+    if (!target)
+        target = GetNextDlgTabItem(window_, nullptr, FALSE);
+    if (target)
+        ::SetFocus(target);
+}
+
+bool TForm::IsOwnMessage(const MSG& message) const
+{
+    return message.hwnd == window_ || IsChild(window_, message.hwnd);
+}
+
+bool TForm::PreTranslateMessage(MSG& message)
+{
+    if (!IsOwnMessage(message) || !IsWindowEnabled(window_))
+        return false;
+    if (menu_ && menu_->Accelerators() && TranslateAcceleratorW(window_, menu_->Accelerators(), &message))
+        return true;
+    return modal_ && IsDialogMessageW(window_, &message);
+}
+
+void TForm::Command(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam) {
+        if (TWinControl* control = ControlById(LOWORD(wParam)))
+            control->Command(HIWORD(wParam));
+    } else if (menu_) {
+        menu_->Click(LOWORD(wParam));
+    }
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        Command(wParam, lParam);
+        return 0;
+    case WM_INITMENUPOPUP:
+        if (menu_ && !HIWORD(lParam))
+            menu_->InitDropDown(reinterpret_cast<HMENU>(wParam));
+        return 0;
+    case WM_DRAWITEM:
+        if (TWinControl* control = ControlById(static_cast<UINT>(wParam)))
+            return control->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_SIZE:
+        AlignControls();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            RememberFocus();
+        else
+            RestoreFocus();
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_SYSCOMMAND:
+        // The main form is minimised with the application, whose taskbar button stays.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && IsMainForm()) {
+            ShowWindow(Application->Handle(), SW_MINIMIZE);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        if (IsMainForm())
+            Application->Terminate();
+        return 0;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return form->WndProc(message, wParam, lParam);
+    } catch (...) {
+        Application->HandleException();
+        return 0;
+    }
+}

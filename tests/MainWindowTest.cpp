@@ -1,0 +1,470 @@
+// The main window, driven by real keys and clicks under the program's own
+// message handling, over a scratch registry.
+
+#include "support/MainWindowFixture.h"
+
+#include "sys/Exceptions.h"
+#include "sys/TextConversion.h"
+
+#include <commctrl.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// --- what a person finds at start-up ---------------------------------------
+
+TEST_F(MainWindowTest, OpensCentredWithItsCaptionFrameAndFont)
+{
+    Start({"http://a.example/", "http://b.example/"});
+    RECT window;
+    GetWindowRect(Main(), &window);
+    EXPECT_EQ(window.right - window.left, 315);
+    EXPECT_EQ(window.bottom - window.top, 266);
+    EXPECT_EQ(window.left, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - 315) / 2));
+    EXPECT_EQ(window.top, std::max(0, (GetSystemMetrics(SM_CYSCREEN) - 266) / 2));
+    EXPECT_EQ(WindowText(Main()), L"VelmorTavrel v1.6");
+
+    const LONG style = GetWindowLongW(Main(), GWL_STYLE);
+    for (LONG part : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX})
+        EXPECT_EQ(style & part, part);
+    EXPECT_NE(SendMessageW(Main(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(GetClassLongPtrW(Main(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+
+    // The application window owns the main window and names the taskbar button.
+    EXPECT_EQ(WindowText(GetWindow(Main(), GW_OWNER)), L"Tavrel");
+
+    LOGFONTW font{};
+    GetObjectW(MainForm->FontHandle(), sizeof font, &font);
+    EXPECT_EQ(std::wstring(font.lfFaceName), L"宋体");
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+}
+
+TEST_F(MainWindowTest, ListFillsTheClientAreaAndFollowsTheWindow)
+{
+    Start({"http://a.example/"});
+    const auto expectFilled = [&] {
+        RECT client, list;
+        GetClientRect(Main(), &client);
+        GetWindowRect(ListWindow(), &list);
+        MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&list), 2);
+        EXPECT_EQ(list.left, 0);
+        EXPECT_EQ(list.top, 0);
+        EXPECT_EQ(list.right, client.right);
+        EXPECT_EQ(list.bottom, client.bottom);
+    };
+    expectFilled();
+    SetWindowPos(Main(), nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    expectFilled();
+
+    EXPECT_EQ(SendMessageW(ListWindow(), LB_GETITEMHEIGHT, 0, 0), 12);
+    const LONG style = GetWindowLongW(ListWindow(), GWL_STYLE);
+    EXPECT_EQ(style & (LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL | WS_HSCROLL), 0);
+    EXPECT_EQ(GetFocus(), ListWindow());
+}
+
+TEST_F(MainWindowTest, ListsTheRunInRegistryOrderUnticked)
+{
+    Texts thirty;
+    for (int index = 1; index <= 30; ++index)
+        thirty.push_back("http://site" + std::to_string(index) + ".example/");
+    thirty[7] = thirty[3];  // the same address twice
+    Start(thirty);
+    EXPECT_EQ(Lines(), thirty);
+    EXPECT_EQ(Marks(), std::vector<bool>(30, false));
+    EXPECT_EQ(SendMessageW(ListWindow(), LB_GETCOUNT, 0, 0), 30);
+}
+
+TEST_F(MainWindowTest, MissingKeyOpensAnEmptyListWithoutMessage)
+{
+    WindowWatcher box(L"#32770", [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }, 1500);
+    StartWithoutKey();
+    Pump(300);
+    EXPECT_FALSE(box.Seen());
+    EXPECT_EQ(List().Count(), 0u);
+}
+
+TEST_F(MainWindowTest, LoadErrorIsShownBeforeTheWindowOpensWithTheLinesBeforeIt)
+{
+    MessageBoxSeen seen;
+    HWND main = nullptr;
+    WindowWatcher box(L"#32770", [&](HWND dialog) {
+        main = MainForm ? MainForm->Handle() : nullptr;
+        seen = ReadAndClose(dialog, main);
+    });
+    StartOver({{"url1", Sz("http://a.example/")}, {"url2", Raw(REG_DWORD, "\x01\0\0\0")}, {"url3", Sz("c")}});
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ(seen.text, L"Invalid data type for 'url2'");
+    EXPECT_EQ(seen.title, L"Tavrel");
+    EXPECT_FALSE(seen.mainWindowVisible);
+    EXPECT_TRUE(IsWindowVisible(Main()));
+    EXPECT_EQ(Lines(), Texts{"http://a.example/"});
+}
+
+TEST_F(MainWindowTest, TooltipWaitsHalfASecondAndStaysTwoAndAHalf)
+{
+    Start({"a"});
+    HWND tooltip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
+    while (tooltip && GetWindowThreadProcessId(tooltip, nullptr) != GetCurrentThreadId())
+        tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr);
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2500);
+    wchar_t text[100] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_EQ(std::wstring(text), L"双击用浏览器打开该网址");
+    EXPECT_EQ(reinterpret_cast<HWND>(tool.uId), ListWindow());
+}
+
+// --- menus as shown ---------------------------------------------------------
+
+std::vector<std::wstring> MenuStrings(HMENU menu)
+{
+    std::vector<std::wstring> strings;
+    for (int index = 0; index < GetMenuItemCount(menu); ++index) {
+        wchar_t text[128] = L"";
+        if (GetMenuStringW(menu, static_cast<UINT>(index), text, 128, MF_BYPOSITION) == 0)
+            wcscpy(text, L"-");
+        strings.push_back(text);
+    }
+    return strings;
+}
+
+// Opens a drop-down of the menu bar by its access key, reads it while it is
+// open, and closes it again.
+std::vector<std::wstring> OpenDropDown(HWND main, int position, WORD accessKey)
+{
+    std::vector<std::wstring> shown;
+    WindowWatcher menu(L"#32768", [&](HWND) {
+        shown = MenuStrings(GetSubMenu(GetMenu(main), position));
+        PressKeys({VK_ESCAPE});
+        PressKeys({VK_ESCAPE});
+    });
+    PressKeys({VK_MENU, accessKey});
+    PumpUntil([&] { return menu.Seen() && !shown.empty(); });
+    Pump(200);
+    return shown;
+}
+
+TEST_F(MainWindowTest, MenusShowTheirEntriesShortcutsAndAccessKeys)
+{
+    Start({"a"});
+    EXPECT_EQ(MenuStrings(GetMenu(Main())), (std::vector<std::wstring>{L"文件(&F)", L"编辑(&E)", L"帮助(&H)"}));
+    EXPECT_EQ(OpenDropDown(Main(), 0, 'F'),
+              (std::vector<std::wstring>{L"保存(&S)...\tCtrl+S", L"-", L"退出(&X)\tAlt+F4"}));
+    EXPECT_EQ(OpenDropDown(Main(), 1, 'E'),
+              (std::vector<std::wstring>{L"删除(&D)\tDel", L"添加(&A)...", L"-", L"全选(&Y)\tCtrl+A",
+                                         L"全部不选(&N)", L"反选(&Z)"}));
+    EXPECT_EQ(OpenDropDown(Main(), 2, 'H'), (std::vector<std::wstring>{L"关于(&A)...\tF1"}));
+    EXPECT_EQ(MenuStrings(MainForm->PopupMenu1.Handle()),
+              (std::vector<std::wstring>{L"删除选中的网址", L"-", L"全选", L"全部不选", L"反选"}));
+}
+
+TEST(AccessKeysTest, RepeatedKeysAreReplacedByFreeOnes)
+{
+    const std::vector<std::pair<std::vector<std::wstring>, std::vector<std::wstring>>> cases = {
+        {{L"删除(&D)", L"添加(&A)...", L"-", L"全选(&A)", L"全部不选(&N)", L"反选"},
+         {L"删除(&D)", L"添加(&A)...", L"-", L"全选(&Y)", L"全部不选(&N)", L"反选(&Z)"}},
+        {{L"保存(&S)...", L"-", L"退出(&X)"}, {L"保存(&S)...", L"-", L"退出(&X)"}},
+        {{L"&Open", L"&Options", L"Save && quit"}, {L"&Open", L"O&ptions", L"&Save && quit"}},
+    };
+    for (const auto& [captions, shown] : cases)
+        EXPECT_EQ(AssignAccessKeys(captions), shown);
+}
+
+TEST(ShortCutTextTest, NamesKeysAsTheMenuShowsThem)
+{
+    const std::pair<TShortCut, const wchar_t*> cases[] = {
+        {16467, L"Ctrl+S"}, {32883, L"Alt+F4"}, {46, L"Del"}, {16449, L"Ctrl+A"}, {112, L"F1"}, {0, L""}};
+    for (const auto& [shortCut, text] : cases)
+        EXPECT_EQ(ShortCutToText(shortCut), text);
+}
+
+// --- the error display ------------------------------------------------------
+
+TEST(ErrorDisplayTextTest, AppendsAPeriodOnlyAfterACharacterAboveIt)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"Cannot create file D:\\list.txt", L"Cannot create file D:\\list.txt."},
+        {L"Failed to set data for 'url1'", L"Failed to set data for 'url1'"},
+        {L"ends with a period.", L"ends with a period."},
+        {L"ends with a dash-", L"ends with a dash-"},
+        {L"ends with a slash/", L"ends with a slash/."},
+        {L"中文", L"中文."},
+        {L"", L""},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(ErrorDisplayText(message), shown);
+}
+
+TEST_F(MainWindowTest, ErrorDisplayIsAnErrorBoxTitledTavrelWithEverythingElseDisabled)
+{
+    Start({"a"});
+    MessageBoxSeen seen;
+    WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
+    application_->ShowException(L"Something went wrong");
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ(seen.text, L"Something went wrong.");
+    EXPECT_EQ(seen.title, L"Tavrel");
+    EXPECT_TRUE(seen.hasErrorIcon);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_FALSE(seen.mainWindowEnabled);
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+}
+
+TEST_F(MainWindowTest, SilentAbortShowsNothing)
+{
+    Start({"a"});
+    WindowWatcher box(L"#32770", [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }, 800);
+    try {
+        throw EAbort();
+    } catch (...) {
+        application_->HandleException();
+    }
+    Pump(900);
+    EXPECT_FALSE(box.Seen());
+}
+
+// --- the list's own controls ------------------------------------------------
+
+TEST_F(MainWindowTest, CheckStripTogglesAndSelectsTextOnlySelects)
+{
+    Start({"http://a.example/", "http://b.example/", "http://c.example/"});
+    ClickAt(ListWindow(), CheckBoxOf(1));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(List().ItemIndex(), 1);
+    ClickAt(ListWindow(), TextOf(2));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(List().ItemIndex(), 2);
+    PressKeys({VK_SPACE});
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, true}));
+    PressKeys({VK_SPACE});
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(ShellOpened().empty());
+}
+
+TEST_F(MainWindowTest, SpaceWithoutSelectionDoesNothing)
+{
+    Start({"a", "b"});
+    PressKeys({VK_SPACE});
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(MainWindowTest, DoubleClickOpensTheSelectedLineUnchanged)
+{
+    const std::string chinese = "http://\xD6\xD0\xCE\xC4.cn/";
+    Start({"http://a.example/", "www.example.com", chinese});
+    DoubleClickAt(ListWindow(), TextOf(1));
+    EXPECT_EQ(ShellOpened(), Texts{"www.example.com"});
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+    // In the strip the mark toggles twice, and the line still opens.
+    DoubleClickAt(ListWindow(), CheckBoxOf(2));
+    EXPECT_EQ(ShellOpened(), (Texts{"www.example.com", chinese}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(MainWindowTest, DoubleClickWithNoSelectionOpensNothing)
+{
+    StartWithoutKey();
+    DoubleClickAt(ListWindow(), {60, 30});
+    EXPECT_TRUE(ShellOpened().empty());
+}
+
+TEST_F(MainWindowTest, TypingSelectsTheFirstLineBeginningWithIt)
+{
+    Start({"http://x.example/", "Beta.example", "example.org", "EXAMPLE.net", "bravo"});
+    TypeText(L"EXA");
+    EXPECT_EQ(List().ItemIndex(), 2);
+    TypeText(L"Mq");  // "EXAMq" matches nothing: the selection stays
+    EXPECT_EQ(List().ItemIndex(), 2);
+    Pump(600);  // a pause starts a new search
+    TypeText(L"br");
+    EXPECT_EQ(List().ItemIndex(), 4);
+    Pump(600);
+    TypeText(L"b");
+    EXPECT_EQ(List().ItemIndex(), 1);
+}
+
+TEST_F(MainWindowTest, RightClickOpensThePopupWithoutChangingTheSelection)
+{
+    Start({"a", "b", "c"});
+    ClickAt(ListWindow(), TextOf(0));
+    std::vector<std::wstring> shown;
+    WindowWatcher menu(L"#32768", [&](HWND) {
+        shown = MenuStrings(MainForm->PopupMenu1.Handle());
+        PressKeys({VK_ESCAPE});
+    });
+    ClickAt(ListWindow(), TextOf(2), true);
+    PumpUntil([&] { return !shown.empty(); });
+    Pump(200);
+    EXPECT_EQ(shown.size(), 5u);
+    EXPECT_EQ(List().ItemIndex(), 0);
+}
+
+// --- the commands -------------------------------------------------------------
+
+struct DeleteCase {
+    const char* name;
+    Texts start;
+    std::vector<int> ticked;
+    Texts remaining;
+};
+
+void PrintTo(const DeleteCase& deleteCase, std::ostream* out) { *out << deleteCase.name; }
+
+class DeleteTest : public MainWindowTest, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, DelRemovesTheTickedLinesAndRewritesTheRun)
+{
+    const DeleteCase& deleteCase = GetParam();
+    Start(deleteCase.start);
+    for (int line : deleteCase.ticked)
+        Tick({line});
+    PressKeys({VK_DELETE});  // the list has the focus
+    EXPECT_EQ(Lines(), deleteCase.remaining);
+    EXPECT_EQ(Marks(), std::vector<bool>(deleteCase.remaining.size(), false));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(deleteCase.remaining));
+}
+
+const DeleteCase deleteCases[] = {
+    {"NothingTicked", {"a", "b", "c"}, {}, {"a", "b", "c"}},
+    {"EveryLineTicked", {"a", "b", "c"}, {0, 1, 2}, {}},
+    {"Lines1And3OfFour", {"a", "b", "c", "d"}, {1, 3}, {"a", "c"}},
+    {"FirstOfTwo", {"a", "b"}, {0}, {"b"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest, testing::ValuesIn(deleteCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(MainWindowTest, DeleteCutsBackARunThatGrewSinceStartUp)
+{
+    Start({"a", "b"});
+    SeedKey(typedUrlsPath, {{"url3", Sz("added by the browser")}, {"url5", Sz("beyond the gap")}});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), (KeyContents{{"url1", Sz("a")}, {"url2", Sz("b")}, {"url5", Sz("beyond the gap")}}));
+}
+
+TEST_F(MainWindowTest, DeleteOnAnEmptyListDeletesTheWholeRun)
+{
+    StartOver({});
+    SeedKey(typedUrlsPath, TypedUrlRun({"x", "y"}));
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), KeyContents{});
+}
+
+TEST_F(MainWindowTest, SelectionStaysWithItsLineAfterADelete)
+{
+    Start({"a", "b", "c", "d"});
+    Tick({0});
+    ClickAt(ListWindow(), TextOf(2));
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(List().ItemIndex(), 1);
+    EXPECT_EQ(List().Text(1), "c");
+    Tick({1});  // ticks and selects "c"
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(List().ItemIndex(), -1);
+    EXPECT_EQ(Lines(), (Texts{"b", "d"}));
+}
+
+TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
+{
+    Start({"a", "b"});
+    RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+    Tick({0});
+    MessageBoxSeen seen;
+    WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
+    PressKeys({VK_DELETE});
+    PumpUntil([&] { return box.Seen(); });
+    Pump(200);
+    EXPECT_EQ(seen.text, L"Failed to set data for 'url1'");
+    EXPECT_EQ(seen.title, L"Tavrel");
+    EXPECT_EQ(Lines(), Texts{"b"});
+    EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
+}
+
+TEST_F(MainWindowTest, CtrlATicksEveryLineAndEditMenuUnticksAndInverts)
+{
+    Start({"a", "b", "c"});
+    PressKeys({VK_CONTROL, 'A'});
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true}));
+    ChooseFromMenu({VK_MENU, 'E'}, 'N');  // 全部不选(&N)
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+    Tick({0, 2});
+    ChooseFromMenu({VK_MENU, 'E'}, 'Z');  // 反选(&Z)
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "b", "c"}));
+}
+
+TEST_F(MainWindowTest, PopupEntriesDoWhatTheMenuEntriesDo)
+{
+    Start({"a", "b", "c"});
+    const auto choose = [&](int entry) {
+        WindowWatcher menu(L"#32768", [&](HWND) {
+            for (int n = 0; n <= entry; ++n)
+                PressKeys({VK_DOWN});
+            PressKeys({VK_RETURN});
+        });
+        ClickAt(ListWindow(), TextOf(1), true);
+        PumpUntil([&] { return menu.Seen(); });
+        Pump(300);
+    };
+    choose(1);  // 全选 (the separator is skipped)
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true}));
+    choose(2);  // 全部不选
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+    Tick({1});
+    choose(3);  // 反选
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, true}));
+    choose(0);  // 删除选中的网址
+    EXPECT_EQ(Lines(), Texts{"b"});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b"}));
+}
+
+TEST_F(MainWindowTest, ShortcutsDoNothingWhileAModalWindowIsUp)
+{
+    Start({"a", "b"});
+    Tick({0});
+    WindowWatcher box(L"#32770", [&](HWND dialog) {
+        PressKeys({VK_DELETE});
+        PressKeys({VK_CONTROL, 'A'});
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    application_->ShowException(L"modal");
+    Pump();
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false}));
+}
+
+struct ExitCase {
+    const char* name;
+    std::function<void(HWND)> exit;
+};
+
+TEST_F(MainWindowTest, ExitAltF4AndTheCloseBoxAllEndTheProgram)
+{
+    const ExitCase cases[] = {
+        {"File, Exit", [](HWND) { ChooseFromMenu({VK_MENU, 'F'}, 'X'); }},
+        {"Alt+F4", [](HWND) { PressKeys({VK_MENU, VK_F4}); }},
+        {"close box", [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const ExitCase& exitCase : cases) {
+        Start({"a"});
+        HWND main = Main();
+        exitCase.exit(main);
+        EXPECT_TRUE(PumpUntil([&] { return application_->Terminated(); })) << exitCase.name;
+        EXPECT_FALSE(IsWindow(main)) << exitCase.name;
+        EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a"})) << exitCase.name;
+        application_.reset();
+        MSG leftOver;  // the quit message, for the next case's application
+        while (PeekMessageW(&leftOver, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+    }
+}
+
+}  // namespace

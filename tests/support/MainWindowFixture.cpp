@@ -1,0 +1,64 @@
+#include "support/MainWindowFixture.h"
+
+KeyContents TypedUrlRun(const std::vector<std::string>& texts)
+{
+    KeyContents values;
+    for (size_t index = 0; index < texts.size(); ++index)
+        values["url" + std::to_string(index + 1)] = Sz(texts[index]);
+    return values;
+}
+
+MainWindowTest::~MainWindowTest()
+{
+    application_.reset();
+    MainForm = nullptr;
+    ShellOpened().clear();
+}
+
+void MainWindowTest::StartOver(const KeyContents& values)
+{
+    SeedKey(typedUrlsPath, values);
+    Launch();
+}
+
+void MainWindowTest::StartWithoutKey() { Launch(); }
+
+void MainWindowTest::Launch()
+{
+    ShellOpened().clear();
+    application_ = std::make_unique<TApplication>();
+    application_->Initialize();
+    application_->SetTitle(L"Tavrel");
+    application_->CreateForm(MainForm);
+    application_->ShowMainForm();
+    SetForegroundWindow(Main());
+    Pump(200);
+}
+
+std::vector<bool> MainWindowTest::Marks() const
+{
+    std::vector<bool> marks;
+    for (size_t index = 0; index < List().Count(); ++index)
+        marks.push_back(List().Checked(index));
+    return marks;
+}
+
+POINT MainWindowTest::CheckBoxOf(int index) const
+{
+    RECT item{};
+    SendMessageW(ListWindow(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    return {item.left + 7, (item.top + item.bottom) / 2};
+}
+
+POINT MainWindowTest::TextOf(int index) const
+{
+    RECT item{};
+    SendMessageW(ListWindow(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    return {item.left + 60, (item.top + item.bottom) / 2};
+}
+
+void MainWindowTest::Tick(std::initializer_list<int> lines)
+{
+    for (int line : lines)
+        ClickAt(ListWindow(), CheckBoxOf(line));
+}

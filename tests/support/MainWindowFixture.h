@@ -1,0 +1,46 @@
+#pragma once
+// Starts the program's application and main window inside the test process,
+// over a scratch registry seeded with the given TypedURLs values.
+
+#include "Main.h"
+#include "forms/Application.h"
+#include "support/RecordingShell.h"
+#include "support/RegistryContents.h"
+#include "support/ScratchRegistry.h"
+#include "support/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
+
+// url1 … urlN holding the given texts.
+KeyContents TypedUrlRun(const std::vector<std::string>& texts);
+
+class MainWindowTest : public testing::Test {
+protected:
+    ~MainWindowTest() override;
+
+    void Start(const std::vector<std::string>& texts) { StartOver(TypedUrlRun(texts)); }
+    void StartOver(const KeyContents& values);
+    void StartWithoutKey();
+
+    TCheckListBox& List() const { return MainForm->UrlListCheckListBox; }
+    HWND ListWindow() const { return List().Handle(); }
+    HWND Main() const { return MainForm->Handle(); }
+    std::vector<std::string> Lines() const { return List().Texts(); }
+    std::vector<bool> Marks() const;
+    // The middle of line `index`'s check box, or of its text.
+    POINT CheckBoxOf(int index) const;
+    POINT TextOf(int index) const;
+    void Tick(std::initializer_list<int> lines);
+
+    ScratchRegistry scratch_;
+    std::unique_ptr<TApplication> application_;
+
+private:
+    void Launch();
+};

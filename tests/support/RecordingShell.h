@@ -1,0 +1,8 @@
+#pragma once
+// The window tests link this in place of the shell: every text that the
+// program hands to the shell's "open" verb is recorded here instead.
+
+#include <string>
+#include <vector>
+
+std::vector<std::string>& ShellOpened();

@@ -1,0 +1,221 @@
+#include "support/Ui.h"
+
+#include "forms/Application.h"
+
+#include <vector>
+
+namespace {
+
+INPUT KeyInput(WORD key, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void MouseButton(bool right, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = right ? (up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN)
+                             : (up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN);
+    SendInput(1, &input, sizeof input);
+}
+
+struct Search {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisible(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<Search*>(context);
+    if (IsWindowVisible(window) && ClassOf(window) == search->className) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void Pump(int milliseconds)
+{
+    const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+    do {
+        Application->ProcessMessages();
+        Sleep(5);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
+    while (!done()) {
+        if (static_cast<LONG>(end - GetTickCount()) <= 0)
+            return false;
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    return true;
+}
+
+void SendKeys(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys)
+        inputs.push_back(KeyInput(key, false));
+    for (auto it = keys.end(); it != keys.begin();)
+        inputs.push_back(KeyInput(*--it, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void PressKeys(std::initializer_list<WORD> keys)
+{
+    SendKeys(keys);
+    Pump(100);
+}
+
+void ChooseFromMenu(std::initializer_list<WORD> openKeys, WORD accessKey)
+{
+    SendKeys(openKeys);
+    SendKeys({accessKey});
+    Pump(300);
+}
+
+void TypeText(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        INPUT input[2]{};
+        for (int n = 0; n < 2; ++n) {
+            input[n].type = INPUT_KEYBOARD;
+            input[n].ki.wScan = c;
+            input[n].ki.dwFlags = KEYEVENTF_UNICODE | (n ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, input, sizeof(INPUT));
+    }
+    Pump(100);
+}
+
+// The X server reports pointer warps back to Wine later, which can put the
+// cursor back where it was; the move is repeated until the cursor stays put,
+// so that the buttons that follow are pressed where they are meant to be.
+void MoveMouseTo(HWND window, POINT clientPoint)
+{
+    ClientToScreen(window, &clientPoint);
+    const auto isThere = [&] {
+        POINT cursor;
+        GetCursorPos(&cursor);
+        return cursor.x == clientPoint.x && cursor.y == clientPoint.y;
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SetCursorPos(clientPoint.x, clientPoint.y);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        input.mi.dx = (clientPoint.x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = (clientPoint.y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        SendInput(1, &input, sizeof input);
+        Pump(40);
+        if (isThere()) {
+            Pump(40);
+            if (isThere())
+                return;
+        }
+    }
+}
+
+void ClickAt(HWND window, POINT clientPoint, bool rightButton)
+{
+    MoveMouseTo(window, clientPoint);
+    MouseButton(rightButton, false);
+    MouseButton(rightButton, true);
+    Pump(100);
+}
+
+void DoubleClickAt(HWND window, POINT clientPoint)
+{
+    MoveMouseTo(window, clientPoint);
+    for (int n = 0; n < 2; ++n) {
+        MouseButton(false, false);
+        MouseButton(false, true);
+    }
+    Pump(150);
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = L"";
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = L"";
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+WindowWatcher::WindowWatcher(const wchar_t* className, std::function<void(HWND)> act, int timeoutMs)
+{
+    const DWORD threadId = GetCurrentThreadId();
+    thread_ = std::thread([this, className, act, timeoutMs, threadId] {
+        const DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
+        while (!stop_ && static_cast<LONG>(end - GetTickCount()) > 0) {
+            Search search{className, nullptr};
+            EnumThreadWindows(threadId, FindVisible, reinterpret_cast<LPARAM>(&search));
+            if (search.found) {
+                Sleep(100);  // let it finish opening
+                seen_ = true;
+                act(search.found);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+}
+
+WindowWatcher::~WindowWatcher()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+namespace {
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM context)
+{
+    auto* seen = reinterpret_cast<MessageBoxSeen*>(context);
+    const std::wstring className = ClassOf(child);
+    if (className == L"Button") {
+        ++seen->buttons;
+    } else if (className == L"Static") {
+        if (GetWindowLongW(child, GWL_STYLE) & SS_ICON)
+            seen->hasErrorIcon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == LoadIconW(nullptr, IDI_ERROR);
+        else if (!WindowText(child).empty())
+            seen->text += WindowText(child);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+MessageBoxSeen ReadAndClose(HWND dialog, HWND mainWindow)
+{
+    MessageBoxSeen seen;
+    seen.title = WindowText(dialog);
+    seen.mainWindowEnabled = IsWindowEnabled(mainWindow) != FALSE;
+    seen.mainWindowVisible = IsWindowVisible(mainWindow) != FALSE;
+    EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&seen));
+    // The message box's text also answers WM_GETTEXT through its static id.
+    if (seen.text.empty()) {
+        wchar_t text[1024] = L"";
+        GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+        seen.text = text;
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return seen;
+}

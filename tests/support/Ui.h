@@ -1,0 +1,61 @@
+#pragma once
+// Driving the program's real windows as a person would: keys and mouse
+// clicks through SendInput, while the program's message loop runs.
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+// Runs the application's message handling for a while.
+void Pump(int milliseconds = 150);
+// Pumps until `done` holds or the time is up; returns whether it held.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+
+// Presses the keys in order and releases them in reverse: {VK_CONTROL, 'A'}.
+void SendKeys(std::initializer_list<WORD> keys);
+// The same, then lets the program handle them.
+void PressKeys(std::initializer_list<WORD> keys);
+// Opens a menu by its keys and chooses an entry by its access key, typed
+// ahead so that the menu's own loop reads it.
+void ChooseFromMenu(std::initializer_list<WORD> openKeys, WORD accessKey);
+void TypeText(const std::wstring& text);
+void ClickAt(HWND window, POINT clientPoint, bool rightButton = false);
+void DoubleClickAt(HWND window, POINT clientPoint);
+void MoveMouseTo(HWND window, POINT clientPoint);
+
+std::wstring WindowText(HWND window);
+std::wstring ClassOf(HWND window);
+
+// Watches from a second thread for a window of the given class to appear
+// among the top-level windows of the test's thread, then runs `act` on it
+// there (reading it, pressing its buttons). The thread ends with the object.
+class WindowWatcher {
+public:
+    WindowWatcher(const wchar_t* className, std::function<void(HWND)> act, int timeoutMs = 5000);
+    ~WindowWatcher();
+    WindowWatcher(const WindowWatcher&) = delete;
+    WindowWatcher& operator=(const WindowWatcher&) = delete;
+    bool Seen() const { return seen_; }
+
+private:
+    std::atomic<bool> seen_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A message box as the watcher found it.
+struct MessageBoxSeen {
+    std::wstring title;
+    std::wstring text;
+    bool hasErrorIcon = false;
+    int buttons = 0;
+    bool mainWindowEnabled = true;
+    bool mainWindowVisible = false;
+};
+
+// Reads a message box (or any #32770 dialog) and presses its first button.
+MessageBoxSeen ReadAndClose(HWND dialog, HWND mainWindow);
