@@ -9,7 +9,7 @@ action=$1
 build=$(cd "$2" && pwd)
 prefix=$build/wineprefix
 keeper=$build/tools/WineKeeper.exe
-setup_version=3
+setup_version=4
 source "$here/wine-env.sh" "$prefix"
 
 # The desktop lives on the display that the keeper was started with.
@@ -29,9 +29,20 @@ start_server() {
 configure_prefix() {
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+    # The browser's handlers point at the tests' recorder.
+    local recorder
+    recorder=$(sed 's|/|\\\\|g' <<<"Z:$build/tools/ShellRecorder.exe")
+    {
+        cat "$here/test-prefix.reg"
+        for scheme in http https; do
+            printf '\n[HKEY_LOCAL_MACHINE\\Software\\Classes\\%s\\shell\\open\\command]\n' "$scheme"
+            printf '@="\\"%s\\" \\"%%1\\""\n' "$recorder"
+        done
+    } >"$prefix/tavrel-setup.reg.txt"
     # regedit wants UTF-16 for the Chinese face name.
-    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/test-prefix.reg"; } >"$prefix/drive_c/tavrel-setup.reg"
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$prefix/tavrel-setup.reg.txt"; } >"$prefix/drive_c/tavrel-setup.reg"
     "$WINE" regedit /S 'C:\tavrel-setup.reg' </dev/null >/dev/null 2>&1 9>&-
+    "$WINE" "$build/tools/SetLegibleMetrics.exe" </dev/null >/dev/null 2>&1 9>&-
     "$WINESERVER" -w 9>&-
 }
 

@@ -175,6 +175,18 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
         SetActiveWindow(Application->mainForm_->Handle());
         return 0;
     }
+    // The main form goes and comes back with the minimised application.
+    if (message == WM_SIZE && Application && Application->mainForm_) {
+        HWND main = Application->mainForm_->Handle();
+        if (wParam == SIZE_MINIMIZED && IsWindowVisible(main)) {
+            ShowWindow(main, SW_HIDE);
+            Application->mainHiddenByMinimize_ = true;
+        } else if (wParam == SIZE_RESTORED && Application->mainHiddenByMinimize_) {
+            Application->mainHiddenByMinimize_ = false;
+            ShowWindow(main, SW_SHOW);
+        }
+        return 0;
+    }
     if (message == WM_CLOSE && Application && Application->mainForm_) {
         Application->mainForm_->Close();
         return 0;

@@ -78,6 +78,7 @@ private:
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool mainHiddenByMinimize_ = false;
 };
 
 extern TApplication* Application;

@@ -41,11 +41,25 @@ BOOL CALLBACK FindVisible(HWND window, LPARAM context)
 
 }  // namespace
 
+// Without an application of the program in this process, plain dispatch.
+void ProcessMessages()
+{
+    if (Application) {
+        Application->ProcessMessages();
+        return;
+    }
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 void Pump(int milliseconds)
 {
     const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
     do {
-        Application->ProcessMessages();
+        ProcessMessages();
         Sleep(5);
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
@@ -56,7 +70,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (static_cast<LONG>(end - GetTickCount()) <= 0)
             return false;
-        Application->ProcessMessages();
+        ProcessMessages();
         Sleep(5);
     }
     return true;

@@ -1,0 +1,140 @@
+// Tavrel.exe as its own process, driven from outside. It reads the real
+// HKEY_CURRENT_USER, so these run only in the tests' private Wine prefix,
+// whose http and https handlers record what they are given.
+
+#include "support/RegistryContents.h"
+#include "support/Ui.h"
+#include "sys/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
+
+std::wstring BuildFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.erase(folder.find_last_of(L'\\'));  // tests
+    folder.erase(folder.find_last_of(L'\\'));  // the build folder
+    return folder;
+}
+
+bool InPrivatePrefix()
+{
+    DWORD size = 0;
+    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\TavrelTests", L"PrivatePrefix", RRF_RT_REG_SZ, nullptr,
+                        nullptr, &size) == ERROR_SUCCESS;
+}
+
+class TavrelProcess {
+public:
+    explicit TavrelProcess(WORD showCommand)
+    {
+        std::wstring commandLine = L"\"" + BuildFolder() + L"\\src\\Tavrel.exe\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = showCommand;
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
+        for (int wait = 0; wait < 200 && !window_; ++wait) {
+            Sleep(50);
+            window_ = FindWindowW(L"TavrelForm", L"VelmorTavrel v1.6");
+        }
+        WaitForInputIdle(process_.hProcess, 5000);
+        Sleep(300);
+    }
+    ~TavrelProcess()
+    {
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    HWND Window() const { return window_; }
+    HWND List() const { return FindWindowExW(window_, nullptr, L"ListBox", nullptr); }
+    DWORD WaitForExit(DWORD milliseconds) const
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+class ProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!InPrivatePrefix())
+            GTEST_SKIP() << "needs the tests' private Wine prefix";
+        RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+        DeleteFileW(RecorderLog().c_str());
+    }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath); }
+
+    static std::wstring RecorderLog() { return BuildFolder() + L"\\tools\\shell-opened.txt"; }
+    static std::string Recorded()
+    {
+        HANDLE file = CreateFileW(RecorderLog().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return {};
+        char buffer[4096];
+        DWORD read = 0;
+        ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+        CloseHandle(file);
+        return std::string(buffer, read);
+    }
+};
+
+TEST_F(ProcessTest, ListsTheHistoryOpensALineAndClosesCleanly)
+{
+    SeedKey(typedUrlsPath, {{"url1", Sz("http://first.example/")}, {"url2", Sz("www.second.example")}});
+    TavrelProcess tavrel(SW_SHOWNORMAL);
+    ASSERT_NE(tavrel.Window(), nullptr);
+    EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_FALSE(IsZoomed(tavrel.Window()));
+
+    SetForegroundWindow(tavrel.Window());
+    RECT item{};
+    SendMessageW(tavrel.List(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    DoubleClickAt(tavrel.List(), {item.left + 60, (item.top + item.bottom) / 2});
+    for (int wait = 0; wait < 100 && Recorded().empty(); ++wait)
+        Sleep(50);
+    EXPECT_EQ(Recorded(), "http://first.example/\n");
+
+    PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(tavrel.WaitForExit(5000), 0u);
+    EXPECT_EQ(ReadKey(typedUrlsPath), (KeyContents{{"url1", Sz("http://first.example/")}, {"url2", Sz("www.second.example")}}));
+}
+
+TEST_F(ProcessTest, OpensInTheWindowStateItWasStartedWith)
+{
+    SeedKey(typedUrlsPath, {});
+    {
+        TavrelProcess maximised(SW_SHOWMAXIMIZED);
+        ASSERT_NE(maximised.Window(), nullptr);
+        EXPECT_TRUE(IsZoomed(maximised.Window()));
+        PostMessageW(maximised.Window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(maximised.WaitForExit(5000), 0u);
+    }
+    {
+        TavrelProcess minimised(SW_SHOWMINIMIZED);
+        ASSERT_NE(minimised.Window(), nullptr);
+        EXPECT_TRUE(IsIconic(GetWindow(minimised.Window(), GW_OWNER)));
+        EXPECT_FALSE(IsWindowVisible(minimised.Window()));
+        PostMessageW(minimised.Window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(minimised.WaitForExit(5000), 0u);
+    }
+}
+
+}  // namespace
