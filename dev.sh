@@ -81,6 +81,7 @@ run_bench() {
     setup
     "$ROOT/tools/wine-prefix.sh" ensure "$BUILD"
     "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/StoreBench.exe"
+    "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/WindowBench.exe"
 }
 
 run_program() {

@@ -1,0 +1,178 @@
+// The main window's costs: start-up against a minimal window program (whole
+// processes, side by side), what a large history adds to it against loading
+// the same values alone, the list commands' growth from 10,000 to 100,000
+// lines, and the memory that 100,000 lines take.
+//
+// Tavrel.exe reads the real HKEY_CURRENT_USER: this runs in the private
+// Wine prefix of the build (./dev.sh bench).
+
+#include "BenchSupport.h"
+#include "forms/Application.h"
+#include "forms/CheckListBox.h"
+#include "forms/Form.h"
+#include "store/TypedUrlStore.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring BuildFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.erase(folder.find_last_of(L'\\'));
+    folder.erase(folder.find_last_of(L'\\'));
+    return folder;
+}
+
+void SeedHistory(int count)
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    char text[64];
+    for (int index = 1; index <= count; ++index) {
+        std::snprintf(text, sizeof text, "http://www.example.com/pages/%010d.htm", index);
+        RegSetValueExA(key, TypedUrlStore::TypedUrlValueName(index).c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(text), 41);
+    }
+    RegCloseKey(key);
+}
+
+struct Started {
+    double seconds = 0;
+    double workingSetMiB = 0;
+};
+
+// From CreateProcess until the program waits for input with its window up.
+Started StartAndClose(const std::wstring& program, const wchar_t* windowClass)
+{
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    Started started;
+    const double begin = Seconds();
+    CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    WaitForInputIdle(process.hProcess, 60000);
+    HWND window = nullptr;
+    while (!(window = FindWindowW(windowClass, nullptr)))
+        Sleep(1);
+    started.seconds = Seconds() - begin;
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+    started.workingSetMiB = static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return started;
+}
+
+Started Fastest(int rounds, const std::wstring& program, const wchar_t* windowClass)
+{
+    Started best{1e30, 0};
+    for (int round = 0; round < rounds; ++round) {
+        const Started started = StartAndClose(program, windowClass);
+        if (started.seconds < best.seconds)
+            best = started;
+    }
+    return best;
+}
+
+double LoadAlone()
+{
+    double best = 1e30;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> lines;
+        best = std::min(best, TimeOf([&] {
+            TypedUrlStore::LoadTypedUrls([&](std::string address) { lines.push_back(std::move(address)); });
+        }));
+    }
+    return best;
+}
+
+// The list's own work, on a hidden form of the forms layer.
+struct ListTimes {
+    double tickAll = 0, invert = 0, deleteEverySecond = 0;
+};
+
+ListTimes TimeList(int count)
+{
+    FormSettings settings;
+    settings.caption = L"bench";
+    settings.width = 315;
+    settings.height = 266;
+    TForm form(settings);
+    TCheckListBox list(form, RECT{0, 0, 300, 220}, 12);
+    form.Show();
+    list.BeginUpdate();
+    char text[64];
+    for (int index = 0; index < count; ++index) {
+        std::snprintf(text, sizeof text, "http://www.example.com/pages/%010d.htm", index);
+        list.Add(text);
+    }
+    list.EndUpdate();
+    ListTimes times;
+    times.tickAll = TimeOf([&] { list.SetAllChecked(true); UpdateWindow(list.Handle()); });
+    times.invert = TimeOf([&] { list.InvertChecked(); UpdateWindow(list.Handle()); });
+    for (size_t index = 0; index < list.Count(); index += 2)
+        list.SetChecked(index, true);
+    times.deleteEverySecond = TimeOf([&] { list.DeleteChecked(); UpdateWindow(list.Handle()); });
+    return times;
+}
+
+ListTimes FastestList(int count, int rounds)
+{
+    ListTimes best{1e30, 1e30, 1e30};
+    for (int round = 0; round < rounds; ++round) {
+        const ListTimes times = TimeList(count);
+        best.tickAll = std::min(best.tickAll, times.tickAll);
+        best.invert = std::min(best.invert, times.invert);
+        best.deleteEverySecond = std::min(best.deleteEverySecond, times.deleteEverySecond);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main()
+{
+    const std::wstring tavrel = BuildFolder() + L"\\src\\Tavrel.exe";
+    const std::wstring minimal = BuildFolder() + L"\\bench\\MinimalWindow.exe";
+
+    SeedHistory(0);
+    Fastest(1, tavrel, L"TavrelForm");  // warm the file cache for both
+    Fastest(1, minimal, L"MinimalWindow");
+    const Started empty = Fastest(5, tavrel, L"TavrelForm");
+    const Started floor = Fastest(5, minimal, L"MinimalWindow");
+    PrintRatio("startup-vs-minimal", empty.seconds / floor.seconds);
+
+    SeedHistory(100000);
+    const Started full = Fastest(2, tavrel, L"TavrelForm");
+    const double load = LoadAlone();
+    PrintRatio("startup100k-vs-load", (full.seconds - empty.seconds) / load);
+    PrintRatio("memory100k-mib", full.workingSetMiB - empty.workingSetMiB);
+    std::printf("  start-up: %.3f s empty, %.3f s minimal, %.2f s with 100,000 (load alone %.2f s); "
+                "working set %.1f MiB empty, %.1f MiB with 100,000\n",
+                empty.seconds, floor.seconds, full.seconds, load, empty.workingSetMiB, full.workingSetMiB);
+    SeedHistory(0);
+    RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
+
+    TApplication application;
+    application.Initialize();
+    const ListTimes small = FastestList(10000, 5), large = FastestList(100000, 3);
+    PrintRatio("tickall-growth", large.tickAll / small.tickAll);
+    PrintRatio("invert-growth", large.invert / small.invert);
+    PrintRatio("delete-growth", large.deleteEverySecond / small.deleteEverySecond);
+    std::printf("  list at 100,000: tick all %.4f s, invert %.4f s, delete every second %.4f s\n", large.tickAll,
+                large.invert, large.deleteEverySecond);
+    return 0;
+}
