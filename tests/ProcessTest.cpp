@@ -27,7 +27,7 @@ std::wstring BuildFolder()
 bool InPrivatePrefix()
 {
     DWORD size = 0;
-    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\TavrelTests", L"PrivatePrefix", RRF_RT_REG_SZ, nullptr,
+    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\TavrelTestPrefix", L"PrivatePrefix", RRF_RT_REG_SZ, nullptr,
                         nullptr, &size) == ERROR_SUCCESS;
 }
 

@@ -9,7 +9,7 @@ action=$1
 build=$(cd "$2" && pwd)
 prefix=$build/wineprefix
 keeper=$build/tools/WineKeeper.exe
-setup_version=4
+setup_version=5
 source "$here/wine-env.sh" "$prefix"
 
 # The desktop lives on the display that the keeper was started with.
@@ -49,13 +49,17 @@ configure_prefix() {
 ensure() {
     exec 9>"$build/wineprefix.lock"
     flock 9
-    if [[ ! -f $prefix/system.reg ]]; then
-        echo "Creating the test Wine prefix in $prefix ..." >&2
-        rm -rf "$prefix"
-        setsid "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
-        "$WINESERVER" -w 9>&-
-    fi
-    if [[ "$(cat "$prefix/.tavrel-setup" 2>/dev/null)" != "$setup_version" ]]; then
+    local setup
+    setup=$(cat "$prefix/.tavrel-setup" 2>/dev/null || true)
+    if [[ ! -f $prefix/system.reg || $setup != "$setup_version" ]]; then
+        # A persistent server would never let `wineserver -w` return.
+        "$WINESERVER" -k >/dev/null 2>&1 9>&- || true
+        if [[ ! -f $prefix/system.reg ]]; then
+            echo "Creating the test Wine prefix in $prefix ..." >&2
+            rm -rf "$prefix"
+            setsid "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+            "$WINESERVER" -w 9>&-
+        fi
         configure_prefix
         echo "$setup_version" >"$prefix/.tavrel-setup"
     fi
