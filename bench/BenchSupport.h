@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 inline double Seconds()
 {
@@ -20,6 +21,14 @@ double TimeOf(Work&& work)
     const double start = Seconds();
     work();
     return Seconds() - start;
+}
+
+// A 40-byte address, distinct for each index.
+inline std::string BenchAddress(int index)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "http://www.example.com/pages/%010d.htm", index);
+    return text;
 }
 
 inline void PrintRatio(const char* name, double ratio)

@@ -18,11 +18,8 @@ std::vector<std::string> Addresses(int count)
 {
     std::vector<std::string> addresses;
     addresses.reserve(static_cast<size_t>(count));
-    char text[64];
-    for (int index = 0; index < count; ++index) {
-        std::snprintf(text, sizeof text, "http://www.example.com/pages/%010d.htm", index);
-        addresses.emplace_back(text);  // 40 bytes
-    }
+    for (int index = 0; index < count; ++index)
+        addresses.push_back(BenchAddress(index));
     return addresses;
 }
 
@@ -88,16 +85,20 @@ struct Times {
 // Each side runs `rounds` times, alternating with the other, each time on a
 // freshly seeded run; its fastest round counts, which keeps most of a shared
 // machine's noise out of the figures.
+// An operation that leaves the run as it was is measured over one seeding.
 template <typename Floor, typename Store>
-Times Measure(int count, int rounds, Floor&& floor, Store&& store)
+Times Measure(int count, int rounds, bool changesTheRun, Floor&& floor, Store&& store)
 {
     ScratchRegistry scratch;
     const auto run = Addresses(count);
     Times times{1e30, 1e30};
+    Seed(run);
     for (int round = 0; round < rounds; ++round) {
-        Seed(run);
+        if (changesTheRun && round > 0)
+            Seed(run);
         times.floor = std::min(times.floor, TimeOf([&] { floor(run); }));
-        Seed(run);
+        if (changesTheRun)
+            Seed(run);
         times.store = std::min(times.store, TimeOf([&] { store(run); }));
     }
     return times;
@@ -106,7 +107,7 @@ Times Measure(int count, int rounds, Floor&& floor, Store&& store)
 Times MeasureLoad(int count, int rounds)
 {
     return Measure(
-        count, rounds, [](const auto&) { std::vector<std::string> out; FloorLoad(out); },
+        count, rounds, false, [](const auto&) { std::vector<std::string> out; FloorLoad(out); },
         [](const auto& run) {
             std::vector<std::string> out;
             LoadTypedUrls([&](std::string address) { out.push_back(std::move(address)); });
@@ -121,7 +122,7 @@ Times MeasureRewrite(int count, int rounds)
         return std::vector<std::string>(run.begin(), run.begin() + static_cast<long>(run.size() / 2));
     };
     return Measure(
-        count, rounds, [&](const auto& run) { FloorRewrite(half(run)); },
+        count, rounds, true, [&](const auto& run) { FloorRewrite(half(run)); },
         [&](const auto& run) { RewriteTypedUrls(half(run)); });
 }
 

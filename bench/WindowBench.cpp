@@ -11,6 +11,7 @@
 #include "forms/CheckListBox.h"
 #include "forms/Form.h"
 #include "store/TypedUrlStore.h"
+#include "support/BuildFolder.h"
 
 #include <psapi.h>
 
@@ -20,27 +21,16 @@
 
 namespace {
 
-std::wstring BuildFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L'\\'));
-    folder.erase(folder.find_last_of(L'\\'));
-    return folder;
-}
-
 void SeedHistory(int count)
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                     nullptr);
-    char text[64];
     for (int index = 1; index <= count; ++index) {
-        std::snprintf(text, sizeof text, "http://www.example.com/pages/%010d.htm", index);
+        const std::string address = BenchAddress(index);
         RegSetValueExA(key, TypedUrlStore::TypedUrlValueName(index).c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(text), 41);
+                       reinterpret_cast<const BYTE*>(address.c_str()), static_cast<DWORD>(address.size() + 1));
     }
     RegCloseKey(key);
 }
@@ -113,13 +103,11 @@ ListTimes TimeList(int count)
     TForm form(settings);
     TCheckListBox list(form, RECT{0, 0, 300, 220}, 12);
     form.Show();
-    list.BeginUpdate();
-    char text[64];
-    for (int index = 0; index < count; ++index) {
-        std::snprintf(text, sizeof text, "http://www.example.com/pages/%010d.htm", index);
-        list.Add(text);
+    {
+        TCheckListBox::Update update(list);
+        for (int index = 0; index < count; ++index)
+            list.Add(BenchAddress(index));
     }
-    list.EndUpdate();
     ListTimes times;
     times.tickAll = TimeOf([&] { list.SetAllChecked(true); UpdateWindow(list.Handle()); });
     times.invert = TimeOf([&] { list.InvertChecked(); UpdateWindow(list.Handle()); });

@@ -3,6 +3,8 @@
 #include "store/TypedUrlStore.h"
 #include "sys/Shell.h"
 
+#include <utility>
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -21,13 +23,6 @@ FormSettings MainFormSettings()
 constexpr int itemHeight = 12;
 constexpr int hintPauseMs = 500, hintShowMs = 2500;
 
-// Calls a handler from a menu item.
-template <void (TMainForm::*Handler)()>
-std::function<void()> Call(TMainForm* form)
-{
-    return [form] { (form->*Handler)(); };
-}
-
 }  // namespace
 
 TMainForm::TMainForm() : TForm(MainFormSettings()), UrlListCheckListBox(*this, RECT{0, 0, 307, 212}, itemHeight)
@@ -35,9 +30,9 @@ TMainForm::TMainForm() : TForm(MainFormSettings()), UrlListCheckListBox(*this, R
     BuildMenus();
     UrlListCheckListBox.align = TAlign::Client;
     UrlListCheckListBox.popupMenu = &PopupMenu1;
-    UrlListCheckListBox.OnDblClick = Call<&TMainForm::UrlListCheckListBoxDblClick>(this);
+    UrlListCheckListBox.OnDblClick = [this] { UrlListCheckListBoxDblClick(); };
     UrlListCheckListBox.SetHint(L"双击用浏览器打开该网址", hintPauseMs, hintShowMs);
-    OnCreate = Call<&TMainForm::FormCreate>(this);
+    OnCreate = [this] { FormCreate(); };
 }
 
 void TMainForm::BuildMenus()
@@ -52,18 +47,15 @@ void TMainForm::BuildMenus()
     for (TMenuItem* item : {&N3, &N4, &N5, &N6, &N7})
         PopupMenu1.Add(*item);
 
-    S1.OnClick = Call<&TMainForm::S1Click>(this);
-    X1.OnClick = Call<&TMainForm::X1Click>(this);
-    D1.OnClick = Call<&TMainForm::D1Click>(this);
-    A1.OnClick = Call<&TMainForm::A1Click>(this);
-    A3.OnClick = Call<&TMainForm::A3Click>(this);
-    N2.OnClick = Call<&TMainForm::N2Click>(this);
-    N8.OnClick = Call<&TMainForm::N8Click>(this);
-    A2.OnClick = Call<&TMainForm::A2Click>(this);
-    N3.OnClick = Call<&TMainForm::N3Click>(this);
-    N5.OnClick = Call<&TMainForm::N5Click>(this);
-    N6.OnClick = Call<&TMainForm::N6Click>(this);
-    N7.OnClick = Call<&TMainForm::N7Click>(this);
+    using Handler = void (TMainForm::*)();
+    const std::pair<TMenuItem*, Handler> handlers[] = {
+        {&S1, &TMainForm::S1Click}, {&X1, &TMainForm::X1Click}, {&D1, &TMainForm::D1Click},
+        {&A1, &TMainForm::A1Click}, {&A3, &TMainForm::A3Click}, {&N2, &TMainForm::N2Click},
+        {&N8, &TMainForm::N8Click}, {&A2, &TMainForm::A2Click}, {&N3, &TMainForm::N3Click},
+        {&N5, &TMainForm::N5Click}, {&N6, &TMainForm::N6Click}, {&N7, &TMainForm::N7Click},
+    };
+    for (const auto& [item, handler] : handlers)
+        item->OnClick = [this, handler = handler] { (this->*handler)(); };
     SetMenu(MainMenu1);
 }
 
@@ -71,11 +63,7 @@ void TMainForm::BuildMenus()
 // error stay listed.
 void TMainForm::FormCreate()
 {
-    struct UpdateScope {
-        TCheckListBox& list;
-        explicit UpdateScope(TCheckListBox& l) : list(l) { list.BeginUpdate(); }
-        ~UpdateScope() { list.EndUpdate(); }
-    } update(UrlListCheckListBox);
+    TCheckListBox::Update update(UrlListCheckListBox);
     TypedUrlStore::LoadTypedUrls([this](std::string address) { UrlListCheckListBox.Add(std::move(address)); });
 }
 

@@ -2,6 +2,7 @@
 // HKEY_CURRENT_USER, so these run only in the tests' private Wine prefix,
 // whose http and https handlers record what they are given.
 
+#include "support/BuildFolder.h"
 #include "support/RegistryContents.h"
 #include "support/Ui.h"
 #include "sys/TextConversion.h"
@@ -13,16 +14,6 @@
 namespace {
 
 const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
-
-std::wstring BuildFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L'\\'));  // tests
-    folder.erase(folder.find_last_of(L'\\'));  // the build folder
-    return folder;
-}
 
 bool InPrivatePrefix()
 {

@@ -67,12 +67,6 @@ void TCheckListBox::Add(std::string text)
         SyncCount();
 }
 
-void TCheckListBox::EndUpdate()
-{
-    if (--updating_ == 0)
-        SyncCount();
-}
-
 void TCheckListBox::SyncCount()
 {
     const int selected = ItemIndex();

@@ -33,9 +33,22 @@ public:
     void SetAllChecked(bool checked);
     void InvertChecked();
 
-    // Additions between the two are shown together at the end.
-    void BeginUpdate() { ++updating_; }
-    void EndUpdate();
+    // Additions while one of these lives are shown together when it goes,
+    // whatever path leaves its scope.
+    class Update {
+    public:
+        explicit Update(TCheckListBox& list) : list_(list) { ++list_.updating_; }
+        ~Update()
+        {
+            if (--list_.updating_ == 0)
+                list_.SyncCount();
+        }
+        Update(const Update&) = delete;
+        Update& operator=(const Update&) = delete;
+
+    private:
+        TCheckListBox& list_;
+    };
 
     void SetHint(const std::wstring& hint, int initialDelay, int showTime);
 

@@ -96,8 +96,6 @@ void TForm::DoCreate()
 void TForm::SetMenu(TMainMenu& menu)
 {
     menu_ = &menu;
-    RECT client;
-    GetClientRect(window_, &client);
     ::SetMenu(window_, menu.CreateHandle());
     // A form given by its client size keeps that size with the menu bar added.
     if (settings_.sizeIsClientArea) {
@@ -119,15 +117,6 @@ TWinControl* TForm::ControlById(UINT id) const
 {
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : found->second;
-}
-
-TWinControl* TForm::ActiveControl() const
-{
-    HWND focus = GetFocus();
-    for (const auto& [id, control] : controls_)
-        if (control->Handle() == focus)
-            return control;
-    return nullptr;
 }
 
 bool TForm::IsMainForm() const { return Application && Application->MainForm() == this; }

@@ -49,11 +49,9 @@ public:
     void ShowModal();
     // The main form ends the application; any other form is hidden.
     void Close();
-    bool Visible() const { return IsWindowVisible(window_) != FALSE; }
 
     void SetMenu(TMainMenu& menu);
     int AddControl(TWinControl& control);
-    TWinControl* ActiveControl() const;
 
     // Runs the creation handler; called once the form's components exist.
     void DoCreate();

@@ -63,6 +63,15 @@ void RemoveAccessKey(std::wstring& caption, size_t at)
         caption.erase(at - 1, 1);
 }
 
+// The captions of `items` as a drop-down shows them.
+std::vector<std::wstring> ShownCaptions(const std::vector<TMenuItem*>& items, bool assignAccessKeys)
+{
+    std::vector<std::wstring> captions;
+    for (const TMenuItem* item : items)
+        captions.push_back(item->Caption());
+    return assignAccessKeys ? AssignAccessKeys(captions) : captions;
+}
+
 }  // namespace
 
 std::wstring ShortCutToText(TShortCut shortCut)
@@ -135,11 +144,7 @@ std::wstring TMenuItem::MenuText(const std::wstring& caption) const
 
 void MenuBuilder::Fill(HMENU menu, const std::vector<TMenuItem*>& items, bool assignAccessKeys)
 {
-    std::vector<std::wstring> captions;
-    for (const TMenuItem* item : items)
-        captions.push_back(item->Caption());
-    if (assignAccessKeys)
-        captions = AssignAccessKeys(captions);
+    const std::vector<std::wstring> captions = ShownCaptions(items, assignAccessKeys);
     for (size_t index = 0; index < items.size(); ++index) {
         TMenuItem* item = items[index];
         commands_[item->Command()] = item;
@@ -215,10 +220,7 @@ void TMainMenu::InitDropDown(HMENU dropDown) const
     const TMenuItem* parent = builder_.FindDropDown(dropDown);
     if (!parent)
         return;
-    std::vector<std::wstring> captions;
-    for (const TMenuItem* item : parent->Items())
-        captions.push_back(item->Caption());
-    captions = AssignAccessKeys(captions);
+    const std::vector<std::wstring> captions = ShownCaptions(parent->Items(), true);
     for (size_t index = 0; index < captions.size(); ++index) {
         const TMenuItem* item = parent->Items()[index];
         if (item->IsSeparator() || !item->Items().empty())
