@@ -10,7 +10,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=${TAVREL_BUILD:-$ROOT/build}
 
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
-          xvfb xauth x11-utils fonts-wqy-zenhei imagemagick)
+          xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool)
 
 say() { echo "dev.sh: $*" >&2; }
 

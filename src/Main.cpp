@@ -1,5 +1,8 @@
 #include "Main.h"
 
+#include "About.h"
+#include "Add.h"
+
 #include "store/TypedUrlStore.h"
 #include "sys/Shell.h"
 
@@ -25,7 +28,7 @@ constexpr int hintPauseMs = 500, hintShowMs = 2500;
 
 }  // namespace
 
-TMainForm::TMainForm() : TForm(MainFormSettings()), UrlListCheckListBox(*this, RECT{0, 0, 307, 212}, itemHeight)
+TMainForm::TMainForm() : TForm(MainFormSettings()), UrlListCheckListBox(*this, Bounds(0, 0, 307, 212), itemHeight)
 {
     BuildMenus();
     UrlListCheckListBox.align = TAlign::Client;
@@ -81,7 +84,7 @@ void TMainForm::D1Click()
     TypedUrlStore::RewriteTypedUrls(UrlListCheckListBox.Texts());
 }
 
-void TMainForm::A1Click() {}
+void TMainForm::A1Click() { AddForm->ShowModal(); }
 
 void TMainForm::A3Click() { UrlListCheckListBox.SetAllChecked(true); }
 
@@ -89,7 +92,7 @@ void TMainForm::N2Click() { UrlListCheckListBox.SetAllChecked(false); }
 
 void TMainForm::N8Click() { UrlListCheckListBox.InvertChecked(); }
 
-void TMainForm::A2Click() {}
+void TMainForm::A2Click() { AboutForm->ShowModal(); }
 
 void TMainForm::N3Click() { D1Click(); }
 

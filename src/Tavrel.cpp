@@ -1,6 +1,6 @@
 // Tavrel: review and prune the browser's typed-address history.
 
-#include "Main.h"
+#include "Startup.h"
 #include "forms/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -8,7 +8,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     TApplication application;
     application.Initialize();
     application.SetTitle(L"Tavrel");
-    application.CreateForm(MainForm);
+    CreateForms(application);
     application.Run();
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/bin/bash
 # A picture of the main window in the test prefix, over a few Chinese and
-# Latin addresses: tools/screenshot.sh BUILD OUT.png  (needs DISPLAY)
+# Latin addresses: tools/screenshot.sh BUILD OUT.png [KEY...]  (needs DISPLAY)
+# The keys, in xdotool's names, are pressed first: "F1" shows the About box,
+# "alt+e a" the add dialog.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "$1" && pwd)
@@ -23,6 +25,10 @@ key='HKCU\Software\Microsoft\Internet Explorer\TypedURLs'
 "$WINE" regedit /S 'C:\tavrel-screenshot.reg' </dev/null >/dev/null 2>&1
 LC_ALL=zh_CN.UTF-8 "$WINE" "$build/src/Tavrel.exe" </dev/null >/dev/null 2>&1 &
 sleep 3
+for keys in "${@:3}"; do
+    xdotool key --delay 100 $keys
+    sleep 1
+done
 import -window root "$out"
 "$WINE" reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
 kill %1 2>/dev/null || true

@@ -33,11 +33,22 @@ LRESULT TWinControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefSubclassProc(window_, message, wParam, lParam);
 }
 
+LRESULT TWinControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_SETFOCUS)
+        return WndProc(message, wParam, lParam);
+    TWinControl* previous = parent_.NoteFocus(*this);
+    const LRESULT result = WndProc(message, wParam, lParam);
+    if (previous != this)
+        Enter();
+    return result;
+}
+
 LRESULT CALLBACK TWinControl::SubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                            DWORD_PTR self)
 {
     try {
-        return reinterpret_cast<TWinControl*>(self)->WndProc(message, wParam, lParam);
+        return reinterpret_cast<TWinControl*>(self)->Dispatch(message, wParam, lParam);
     } catch (...) {
         Application->HandleException();
         return 0;

@@ -8,6 +8,9 @@ class TForm;
 
 enum class TAlign { None, Client };
 
+// A control's place on its form as the designer gives it: left, top, size.
+inline RECT Bounds(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
+
 class TWinControl {
 public:
     virtual ~TWinControl();
@@ -24,6 +27,10 @@ public:
     // A notification from the control to its form (BN_CLICKED, EN_CHANGE, …).
     virtual void Command(WORD) {}
     virtual LRESULT DrawItem(const DRAWITEMSTRUCT&) { return FALSE; }
+    // Enter while the control has the focus in a modal form; true when it acted.
+    virtual bool PressReturn() { return false; }
+    // Colours for a static control's text; null leaves the form's default.
+    virtual HBRUSH CtlColor(HDC) { return nullptr; }
 
     TAlign align = TAlign::None;
 
@@ -33,10 +40,14 @@ protected:
     // Messages to the control; the default passes them to the system's procedure.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The focus has just come to this control, and another control of its
+    // form (or none yet) had it before.
+    virtual void Enter() {}
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                          DWORD_PTR self);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
     TForm& parent_;
     HWND window_ = nullptr;

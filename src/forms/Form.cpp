@@ -35,24 +35,13 @@ DWORD StyleOf(TBorderStyle border)
 
 DWORD ExStyleOf(TBorderStyle border) { return border == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0; }
 
-bool IsSeparatorAt(HMENU menu, int index)
-{
-    MENUITEMINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE;
-    return GetMenuItemInfoW(menu, static_cast<UINT>(index), TRUE, &info) && (info.fType & MFT_SEPARATOR);
-}
-
-// A dialog's window menu keeps Move and Close only.
+// A dialog's window menu holds Move and Close alone.
 void TrimSystemMenu(HWND window)
 {
     HMENU menu = GetSystemMenu(window, FALSE);
-    for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_TASKLIST})
-        DeleteMenu(menu, command, MF_BYCOMMAND);
-    // Drop the separators left at either end or next to each other.
     for (int index = GetMenuItemCount(menu) - 1; index >= 0; --index) {
-        const bool atEnd = index == 0 || index == GetMenuItemCount(menu) - 1;
-        if (IsSeparatorAt(menu, index) && (atEnd || IsSeparatorAt(menu, index + 1)))
+        const UINT command = GetMenuItemID(menu, index);
+        if (command != SC_MOVE && command != SC_CLOSE)
             DeleteMenu(menu, static_cast<UINT>(index), MF_BYPOSITION);
     }
 }
@@ -60,6 +49,19 @@ void TrimSystemMenu(HWND window)
 int NotNegative(int coordinate) { return std::max(coordinate, 0); }
 
 }  // namespace
+
+FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int clientHeight)
+{
+    FormSettings settings;
+    settings.caption = caption;
+    settings.width = clientWidth;
+    settings.height = clientHeight;
+    settings.sizeIsClientArea = true;
+    settings.borderStyle = TBorderStyle::Dialog;
+    settings.position = TPosition::MainFormCenter;
+    settings.showIcon = false;
+    return settings;
+}
 
 TForm::TForm(const FormSettings& settings) : settings_(settings), font_(CreateFormFont())
 {
@@ -118,6 +120,20 @@ TWinControl* TForm::ControlById(UINT id) const
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : found->second;
 }
+
+TWinControl* TForm::ControlOf(HWND child) const
+{
+    return GetParent(child) == window_ ? ControlById(static_cast<UINT>(GetDlgCtrlID(child))) : nullptr;
+}
+
+void TForm::FocusControl(const TWinControl& control)
+{
+    lastFocus_ = control.Handle();
+    if (GetActiveWindow() == window_)
+        ::SetFocus(control.Handle());
+}
+
+TWinControl* TForm::NoteFocus(TWinControl& control) { return std::exchange(focusedControl_, &control); }
 
 bool TForm::IsMainForm() const { return Application && Application->MainForm() == this; }
 
@@ -219,13 +235,22 @@ bool TForm::PreTranslateMessage(MSG& message)
         return false;
     if (menu_ && menu_->Accelerators() && TranslateAcceleratorW(window_, menu_->Accelerators(), &message))
         return true;
-    return modal_ && IsDialogMessageW(window_, &message);
+    if (!modal_)
+        return false;
+    // A modal form has no default button: Enter presses a focused button
+    // and nothing else.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+        if (TWinControl* focused = ControlOf(GetFocus()))
+            focused->PressReturn();
+        return true;
+    }
+    return IsDialogMessageW(window_, &message);
 }
 
 void TForm::Command(WPARAM wParam, LPARAM lParam)
 {
     if (lParam) {
-        if (TWinControl* control = ControlById(LOWORD(wParam)))
+        if (TWinControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
             control->Command(HIWORD(wParam));
     } else if (menu_) {
         menu_->Click(LOWORD(wParam));
@@ -245,6 +270,11 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM:
         if (TWinControl* control = ControlById(static_cast<UINT>(wParam)))
             return control->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_CTLCOLORSTATIC:
+        if (TWinControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
+            if (HBRUSH brush = control->CtlColor(reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
         break;
     case WM_SIZE:
         AlignControls();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 class TMainMenu;
 class TWinControl;
@@ -33,6 +34,10 @@ struct FormSettings {
     bool showIcon = true;
 };
 
+// A dialog given by its client size: fixed frame with a close box, no
+// caption icon, centred on the main form at its first showing.
+FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int clientHeight);
+
 class TForm {
 public:
     explicit TForm(const FormSettings& settings);
@@ -52,6 +57,11 @@ public:
 
     void SetMenu(TMainMenu& menu);
     int AddControl(TWinControl& control);
+    // Gives the control the focus, now or when the form is next activated.
+    void FocusControl(const TWinControl& control);
+    // Records that the control has the focus; returns the form's control
+    // that had it before (null at first).
+    TWinControl* NoteFocus(TWinControl& control);
 
     // Runs the creation handler; called once the form's components exist.
     void DoCreate();
@@ -74,6 +84,7 @@ private:
     bool IsMainForm() const;
     void Command(WPARAM wParam, LPARAM lParam);
     TWinControl* ControlById(UINT id) const;
+    TWinControl* ControlOf(HWND child) const;
 
     FormSettings settings_;
     HWND window_ = nullptr;
@@ -83,6 +94,7 @@ private:
     std::map<UINT, TWinControl*> controls_;
     UINT nextControlId_ = 100;
     HWND lastFocus_ = nullptr;
+    TWinControl* focusedControl_ = nullptr;
     bool placed_ = false;
     bool modal_ = false;
     bool modalDone_ = false;

@@ -1,5 +1,9 @@
 #include "support/MainWindowFixture.h"
 
+#include "About.h"
+#include "Add.h"
+#include "Startup.h"
+
 KeyContents TypedUrlRun(const std::vector<std::string>& texts)
 {
     KeyContents values;
@@ -12,6 +16,8 @@ MainWindowTest::~MainWindowTest()
 {
     application_.reset();
     MainForm = nullptr;
+    AboutForm = nullptr;
+    AddForm = nullptr;
     ShellOpened().clear();
 }
 
@@ -29,7 +35,7 @@ void MainWindowTest::Launch()
     application_ = std::make_unique<TApplication>();
     application_->Initialize();
     application_->SetTitle(L"Tavrel");
-    application_->CreateForm(MainForm);
+    CreateForms(*application_);
     application_->ShowMainForm();
     SetForegroundWindow(Main());
     Pump(200);

@@ -2,6 +2,7 @@
 
 #include "forms/Application.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +160,32 @@ void DoubleClickAt(HWND window, POINT clientPoint)
     Pump(150);
 }
 
+POINT CloseBoxOf(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int captionMiddle = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = frame.right - 1; x > frame.left; --x) {
+        if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle)) != HTCLOSE)
+            continue;
+        int left = x;
+        while (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(left - 1, captionMiddle)) == HTCLOSE)
+            --left;
+        POINT middle{(left + x) / 2, captionMiddle};
+        ScreenToClient(window, &middle);
+        return middle;
+    }
+    return POINT{-10000, -10000};
+}
+
+RECT BoundsInParent(HWND child)
+{
+    RECT bounds;
+    GetWindowRect(child, &bounds);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
 std::wstring WindowText(HWND window)
 {
     wchar_t text[1024] = L"";
@@ -232,4 +259,57 @@ MessageBoxSeen ReadAndClose(HWND dialog, HWND mainWindow)
     }
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     return seen;
+}
+
+namespace {
+ModalScript* runningScript = nullptr;
+}
+
+ModalScript::ModalScript(HWND dialog, std::function<void()> script) : dialog_(dialog), script_(std::move(script))
+{
+    runningScript = this;
+    timer_ = SetTimer(nullptr, 0, 50, Tick);
+}
+
+ModalScript::~ModalScript()
+{
+    if (timer_)
+        KillTimer(nullptr, timer_);
+    runningScript = nullptr;
+}
+
+// The timer first waits for the dialog, runs the script, and then comes once
+// more: if that is still inside the dialog's modal loop, the script left the
+// dialog open.
+void CALLBACK ModalScript::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ModalScript* self = runningScript;
+    if (!self)
+        return;
+    if (!self->ran_)
+        self->RunScript();
+    else
+        self->CloseIfLeftOpen();
+}
+
+void ModalScript::RunScript()
+{
+    if (!IsWindowVisible(dialog_) || GetActiveWindow() != dialog_)
+        return;
+    KillTimer(nullptr, timer_);
+    timer_ = 0;
+    ran_ = true;
+    Pump(100);  // let it finish opening
+    script_();
+    timer_ = SetTimer(nullptr, 0, 10, Tick);
+}
+
+void ModalScript::CloseIfLeftOpen()
+{
+    KillTimer(nullptr, timer_);
+    timer_ = 0;
+    if (IsWindowVisible(dialog_)) {
+        leftOpen_ = true;
+        PostMessageW(dialog_, WM_CLOSE, 0, 0);
+    }
 }

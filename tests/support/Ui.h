@@ -27,6 +27,11 @@ void ClickAt(HWND window, POINT clientPoint, bool rightButton = false);
 void DoubleClickAt(HWND window, POINT clientPoint);
 void MoveMouseTo(HWND window, POINT clientPoint);
 
+// The middle of a window's close box, in its client coordinates.
+POINT CloseBoxOf(HWND window);
+// A child window's rectangle in its parent's client coordinates.
+RECT BoundsInParent(HWND child);
+
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);
 
@@ -45,6 +50,33 @@ private:
     std::atomic<bool> seen_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// Runs `script` on this thread inside the modal loop of `dialog` as soon as
+// that dialog is up and active, so that the script drives it with keys and
+// clicks as the test thread does elsewhere. A dialog only disappears once
+// its modal loop has ended, after the script: ClosedByItself() tells whether
+// it did. One that the script leaves open is closed then, so that the modal
+// showing returns.
+class ModalScript {
+public:
+    ModalScript(HWND dialog, std::function<void()> script);
+    ~ModalScript();
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+    bool Ran() const { return ran_; }
+    bool ClosedByItself() const { return ran_ && !leftOpen_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    void RunScript();
+    void CloseIfLeftOpen();
+
+    HWND dialog_;
+    std::function<void()> script_;
+    UINT_PTR timer_ = 0;
+    bool ran_ = false;
+    bool leftOpen_ = false;
 };
 
 // A message box as the watcher found it.

@@ -1,0 +1,45 @@
+#include "Add.h"
+
+#include "Main.h"
+#include "store/TypedUrlStore.h"
+#include "sys/TextConversion.h"
+
+TAddForm* AddForm = nullptr;
+
+namespace {
+
+const wchar_t* const initialAddress = L"http://";
+
+}  // namespace
+
+TAddForm::TAddForm()
+    : TForm(DialogSettings(L"添加网址", 385, 86)),
+      UrlPath(*this, Bounds(16, 16, 345, 20), initialAddress),
+      Button1(*this, Bounds(192, 48, 73, 25), L"添加(&A)"),
+      Button2(*this, Bounds(288, 48, 73, 25), L"取消(&C)")
+{
+    OnShow = [this] { FormShow(); };
+    UrlPath.OnChange = [this] { UrlPathChange(); };
+    Button1.OnClick = [this] { Button1Click(); };
+    Button2.OnClick = [this] { Button2Click(); };
+}
+
+void TAddForm::FormShow()
+{
+    UrlPath.SetText(initialAddress);
+    FocusControl(UrlPath);
+}
+
+void TAddForm::UrlPathChange() { Button1.SetEnabled(!UrlPath.Text().empty()); }
+
+// The registry first: if the store fails, the list stays as it was and the
+// dialog stays open with the text as typed.
+void TAddForm::Button1Click()
+{
+    std::string address = WideToAnsi(UrlPath.Text());
+    TypedUrlStore::AppendTypedUrl(address);
+    MainForm->UrlListCheckListBox.Add(std::move(address));
+    Close();
+}
+
+void TAddForm::Button2Click() { Close(); }

@@ -1,0 +1,27 @@
+#include "forms/Button.h"
+
+TButton::TButton(TForm& parent, RECT bounds, const std::wstring& caption) : TWinControl(parent)
+{
+    CreateHandle(L"BUTTON", caption.c_str(), WS_TABSTOP | BS_PUSHBUTTON, bounds);
+}
+
+LRESULT TButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFOCUS)
+        SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    else if (message == WM_KILLFOCUS)
+        SendMessageW(Handle(), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    return DefaultProc(message, wParam, lParam);
+}
+
+bool TButton::PressReturn()
+{
+    SendMessageW(Handle(), BM_CLICK, 0, 0);
+    return true;
+}
+
+void TButton::Command(WORD code)
+{
+    if (code == BN_CLICKED && OnClick)
+        OnClick();
+}

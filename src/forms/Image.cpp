@@ -1,0 +1,33 @@
+#include "forms/Image.h"
+
+TImage::TImage(TForm& parent, RECT bounds) : TWinControl(parent)
+{
+    CreateHandle(L"STATIC", L"", SS_OWNERDRAW, bounds);
+}
+
+void TImage::SetIcon(HICON icon)
+{
+    icon_ = icon;
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TImage::LoadBitmapResource(const wchar_t* name)
+{
+    bitmap_ = Bitmap(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, 0)));
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+LRESULT TImage::DrawItem(const DRAWITEMSTRUCT& item)
+{
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    if (icon_)
+        DrawIconEx(item.hDC, 0, 0, icon_, 0, 0, 0, nullptr, DI_NORMAL);
+    if (bitmap_.get()) {
+        BITMAP size{};
+        GetObjectW(bitmap_.get(), sizeof size, &size);
+        MemoryDC source(item.hDC);
+        Selection selected(source.get(), bitmap_.get());
+        BitBlt(item.hDC, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY);
+    }
+    return TRUE;
+}

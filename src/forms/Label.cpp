@@ -1,0 +1,45 @@
+#include "forms/Label.h"
+
+#include "forms/Form.h"
+#include "forms/Gdi.h"
+
+TLabel::TLabel(TForm& parent, POINT position, const std::wstring& caption)
+    : TWinControl(parent), fontColor_(GetSysColor(COLOR_WINDOWTEXT))
+{
+    CreateHandle(L"STATIC", caption.c_str(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
+                 RECT{position.x, position.y, position.x, position.y});
+    SizeToText(caption);
+}
+
+void TLabel::SizeToText(const std::wstring& caption) const
+{
+    SIZE extent{};
+    {
+        WindowDC dc(Handle());
+        Selection font(dc.get(), Parent().FontHandle());
+        GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+    }
+    SetWindowPos(Handle(), nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT TLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETCURSOR && cursor_) {
+        ::SetCursor(cursor_);
+        return TRUE;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+void TLabel::Command(WORD code)
+{
+    if (code == STN_CLICKED && OnClick)
+        OnClick();
+}
+
+HBRUSH TLabel::CtlColor(HDC dc)
+{
+    SetTextColor(dc, fontColor_);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return GetSysColorBrush(COLOR_BTNFACE);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// TLabel: a line of text that sizes itself to the text, so that its click
+// target and cursor end where the text ends.
+
+#include "forms/Control.h"
+
+#include <functional>
+#include <string>
+
+class TLabel : public TWinControl {
+public:
+    TLabel(TForm& parent, POINT position, const std::wstring& caption);
+
+    void SetFontColor(COLORREF color) { fontColor_ = color; }
+    void SetCursor(HCURSOR cursor) { cursor_ = cursor; }
+
+    std::function<void()> OnClick;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Command(WORD code) override;
+    HBRUSH CtlColor(HDC dc) override;
+
+private:
+    void SizeToText(const std::wstring& caption) const;
+
+    COLORREF fontColor_;
+    HCURSOR cursor_ = nullptr;
+};

@@ -1,0 +1,433 @@
+// The add-address dialog and the About box, opened from the main window and
+// driven inside their own modal loops by real keys and clicks.
+
+#include "support/MainWindowFixture.h"
+
+#include "About.h"
+#include "Add.h"
+#include "sys/TextConversion.h"
+
+#include <functional>
+#include <ostream>
+#include <utility>
+
+// Rectangles compared and printed by the assertions.
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::ostream& operator<<(std::ostream& out, const RECT& r)
+{
+    return out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+}
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class DialogTest : public MainWindowTest {
+protected:
+    HWND AddWindow() const { return AddForm->Handle(); }
+    HWND AboutWindow() const { return AboutForm->Handle(); }
+
+    // Opens the add dialog by Edit → 添加(&A) and runs `script` in it;
+    // returns whether the dialog closed by what the script did.
+    bool InAddDialog(const std::function<void()>& script)
+    {
+        ModalScript modal(AddWindow(), script);
+        ChooseFromMenu({VK_MENU, 'E'}, 'A');
+        EXPECT_TRUE(modal.Ran()) << "the add dialog did not open";
+        Pump(100);
+        return modal.ClosedByItself();
+    }
+
+    // Opens the About box by F1 and runs `script` in it.
+    bool InAboutBox(const std::function<void()>& script)
+    {
+        ModalScript modal(AboutWindow(), script);
+        PressKeys({VK_F1});
+        EXPECT_TRUE(modal.Ran()) << "the About box did not open";
+        Pump(100);
+        return modal.ClosedByItself();
+    }
+
+    std::wstring Address() const { return AddForm->UrlPath.Text(); }
+    bool AddEnabled() const { return AddForm->Button1.Enabled(); }
+    DWORD AddressSelection() const
+    {
+        return static_cast<DWORD>(SendMessageW(AddForm->UrlPath.Handle(), EM_GETSEL, 0, 0));
+    }
+    static DWORD WholeSelection(const std::wstring& text) { return MAKELONG(0, text.size()); }
+
+    void ClearAndType(const std::wstring& text)
+    {
+        SendMessageW(AddForm->UrlPath.Handle(), EM_SETSEL, 0, -1);
+        PressKeys({VK_BACK});
+        TypeText(text);
+    }
+};
+
+RECT ClientRectOf(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    return client;
+}
+
+std::vector<UINT> WindowMenuCommands(HWND window)
+{
+    std::vector<UINT> commands;
+    HMENU menu = GetSystemMenu(window, FALSE);
+    for (int index = 0; index < GetMenuItemCount(menu); ++index)
+        commands.push_back(GetMenuItemID(menu, index));
+    return commands;
+}
+
+LOGFONTW FontOf(HWND control)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+COLORREF PixelOf(HWND window, int x, int y)
+{
+    HDC dc = GetDC(window);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return pixel;
+}
+
+bool HasPixelOf(HWND window, COLORREF colour)
+{
+    const RECT client = ClientRectOf(window);
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x)
+            if (PixelOf(window, x, y) == colour)
+                return true;
+    return false;
+}
+
+// --- both dialogs ------------------------------------------------------------
+
+struct DialogCase {
+    const char* name;
+    bool about;
+    const wchar_t* caption;
+    int clientWidth, clientHeight;
+};
+
+class BothDialogsTest : public DialogTest, public testing::WithParamInterface<DialogCase> {
+protected:
+    HWND Dialog() const { return GetParam().about ? AboutWindow() : AddWindow(); }
+    bool InDialog(const std::function<void()>& script)
+    {
+        return GetParam().about ? InAboutBox(script) : InAddDialog(script);
+    }
+};
+
+TEST_P(BothDialogsTest, HasADialogFrameWithMoveAndCloseOnly)
+{
+    Start({"a"});
+    InDialog([&] {
+        EXPECT_EQ(WindowText(Dialog()), GetParam().caption);
+        const RECT client = ClientRectOf(Dialog());
+        EXPECT_EQ(client.right, GetParam().clientWidth);
+        EXPECT_EQ(client.bottom, GetParam().clientHeight);
+        const LONG style = GetWindowLongW(Dialog(), GWL_STYLE);
+        EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+        EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+        EXPECT_NE(GetWindowLongW(Dialog(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+        EXPECT_EQ(SendMessageW(Dialog(), WM_GETICON, ICON_SMALL, 0), 0);
+        EXPECT_EQ(WindowMenuCommands(Dialog()), (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
+        EXPECT_EQ(GetClassLongPtrW(Dialog(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+        EXPECT_EQ(GetWindow(Dialog(), GW_OWNER), Application->Handle());
+        EXPECT_FALSE(IsWindowEnabled(Main()));
+        for (HWND child = GetWindow(Dialog(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const LOGFONTW font = FontOf(child);
+            EXPECT_EQ(std::wstring(font.lfFaceName), L"宋体");
+            EXPECT_EQ(font.lfHeight, -12);
+            EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+        }
+    });
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+    EXPECT_FALSE(IsWindowVisible(Dialog()));
+}
+
+TEST_P(BothDialogsTest, FirstShowingIsCentredOnTheMainWindowLaterWhereItWasLeft)
+{
+    Start({"a"});
+    RECT main, first{}, moved{}, again{};
+    GetWindowRect(Main(), &main);
+    InDialog([&] {
+        GetWindowRect(Dialog(), &first);
+        SetWindowPos(Dialog(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GetWindowRect(Dialog(), &moved);
+    });
+    const int width = first.right - first.left, height = first.bottom - first.top;
+    EXPECT_EQ(first.left, std::max(0L, main.left + (main.right - main.left - width) / 2));
+    EXPECT_EQ(first.top, std::max(0L, main.top + (main.bottom - main.top - height) / 2));
+
+    SetWindowPos(Main(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    InDialog([&] { GetWindowRect(Dialog(), &again); });
+    EXPECT_EQ(again, moved);
+}
+
+TEST_P(BothDialogsTest, NegativeCoordinateOfTheFirstShowingBecomesZero)
+{
+    Start({"a"});
+    SetWindowPos(Main(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT main, first{};
+    GetWindowRect(Main(), &main);
+    InDialog([&] { GetWindowRect(Dialog(), &first); });
+    const int width = first.right - first.left, height = first.bottom - first.top;
+    EXPECT_EQ(first.left, std::max(0, (315 - width) / 2));
+    EXPECT_EQ(first.top, std::max(0, (266 - height) / 2));
+}
+
+TEST_P(BothDialogsTest, MainWindowShortcutsDoNothingWhileItIsUp)
+{
+    Start({"a", "b"});
+    Tick({0});
+    EXPECT_FALSE(InDialog([&] {
+        PressKeys({VK_DELETE});
+        PressKeys({VK_CONTROL, 'A'});
+        PressKeys({VK_F1});
+    }));
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "b"}));
+}
+
+TEST_P(BothDialogsTest, EscDoesNothingAltF4AndTheCloseBoxClose)
+{
+    Start({"a"});
+    EXPECT_FALSE(InDialog([] { PressKeys({VK_ESCAPE}); })) << "Esc";
+    EXPECT_TRUE(InDialog([] { PressKeys({VK_MENU, VK_F4}); })) << "Alt+F4";
+    EXPECT_TRUE(IsWindowVisible(Main())) << "Alt+F4 in a dialog must not reach File → Exit";
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(InDialog([&] { ClickAt(Dialog(), CloseBoxOf(Dialog())); })) << "close box";
+    EXPECT_FALSE(IsWindowVisible(Dialog()));
+    EXPECT_EQ(Lines(), Texts{"a"});
+    EXPECT_FALSE(Application->Terminated());
+}
+
+const DialogCase dialogCases[] = {
+    {"AddDialog", false, L"添加网址", 385, 86},
+    {"AboutBox", true, L"关于", 294, 171},
+};
+INSTANTIATE_TEST_SUITE_P(Dialogs, BothDialogsTest, testing::ValuesIn(dialogCases),
+                         [](const auto& dialog) { return std::string(dialog.param.name); });
+
+// --- the add dialog -----------------------------------------------------------
+
+TEST_F(DialogTest, AddDialogHoldsTheEditAndButtonsInTabOrder)
+{
+    Start({});
+    InAddDialog([&] {
+        EXPECT_EQ(BoundsInParent(AddForm->UrlPath.Handle()), Bounds(16, 16, 345, 20));
+        EXPECT_EQ(BoundsInParent(AddForm->Button1.Handle()), Bounds(192, 48, 73, 25));
+        EXPECT_EQ(BoundsInParent(AddForm->Button2.Handle()), Bounds(288, 48, 73, 25));
+        EXPECT_EQ(WindowText(AddForm->Button1.Handle()), L"添加(&A)");
+        EXPECT_EQ(WindowText(AddForm->Button2.Handle()), L"取消(&C)");
+        for (const TButton* button : {&AddForm->Button1, &AddForm->Button2}) {
+            EXPECT_NE(button->Id(), IDOK);
+            EXPECT_NE(button->Id(), IDCANCEL);
+        }
+        EXPECT_EQ(GetFocus(), AddForm->UrlPath.Handle());
+        PressKeys({VK_TAB});
+        EXPECT_EQ(GetFocus(), AddForm->Button1.Handle());
+        PressKeys({VK_TAB});
+        EXPECT_EQ(GetFocus(), AddForm->Button2.Handle());
+        PressKeys({VK_TAB});
+        EXPECT_EQ(GetFocus(), AddForm->UrlPath.Handle());
+        EXPECT_EQ(AddressSelection(), WholeSelection(L"http://")) << "Tab into the edit selects its text";
+    });
+}
+
+TEST_F(DialogTest, EveryShowingStartsFromHttpWithAddEnabled)
+{
+    Start({"a"});
+    InAddDialog([&] {
+        EXPECT_EQ(Address(), L"http://");
+        EXPECT_TRUE(AddEnabled());
+        ClearAndType(L"");
+        EXPECT_EQ(Address(), L"");
+        EXPECT_FALSE(AddEnabled());
+        TypeText(L"x");
+        EXPECT_TRUE(AddEnabled());
+        PressKeys({VK_BACK});
+        EXPECT_FALSE(AddEnabled());
+    });
+    // Cleared last time, the text is set again and the button enabled again;
+    // the focus comes from the button pressed last, so the text is selected.
+    EXPECT_TRUE(InAddDialog([&] {
+        EXPECT_EQ(Address(), L"http://");
+        EXPECT_TRUE(AddEnabled());
+        EXPECT_EQ(GetFocus(), AddForm->UrlPath.Handle());
+        PressKeys({VK_TAB});
+        PressKeys({VK_TAB});
+        EXPECT_EQ(GetFocus(), AddForm->Button2.Handle());
+        PressKeys({VK_RETURN});
+    })) << "Enter presses the focused button";
+    InAddDialog([&] {
+        EXPECT_EQ(GetFocus(), AddForm->UrlPath.Handle());
+        EXPECT_EQ(AddressSelection(), WholeSelection(L"http://"));
+    });
+    EXPECT_EQ(Lines(), Texts{"a"});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a"}));
+}
+
+TEST_F(DialogTest, AddingAppendsTheValueAfterTheRunAndTheLineAtTheEnd)
+{
+    Start({"http://a.example/", "http://b.example/", "http://c.example/"});
+    Tick({1});
+    EXPECT_TRUE(InAddDialog([&] {
+        ClearAndType(L"http://a.example/");
+        PressKeys({VK_MENU, 'A'});
+    }));
+    const Texts expected{"http://a.example/", "http://b.example/", "http://c.example/", "http://a.example/"};
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(expected));
+}
+
+TEST_F(DialogTest, TypedTextIsAddedUnchangedInTheSystemCodePage)
+{
+    Start({});
+    EXPECT_TRUE(InAddDialog([&] {
+        ClearAndType(L" 例子.测试/路径 ");
+        PressKeys({VK_TAB});
+        PressKeys({VK_RETURN});  // 添加(&A) has the focus
+    }));
+    // Spaces and a text without a scheme are added as typed; characters
+    // outside the code page become its default character.
+    const std::string expected =
+        GetACP() == 936 ? " \xc0\xfd\xd7\xd3.\xb2\xe2\xca\xd4/\xc2\xb7\xbe\xb6 " : " ?\?.?\?/?\? ";
+    EXPECT_EQ(Lines(), Texts{expected});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({expected}));
+}
+
+TEST_F(DialogTest, EnterInTheEditAndCancelAfterTypingChangeNothing)
+{
+    Start({"a"});
+    EXPECT_FALSE(InAddDialog([&] {
+        TypeText(L"b.example");
+        PressKeys({VK_RETURN});
+        EXPECT_EQ(Address(), L"b.example");
+    })) << "Enter in the edit";
+    EXPECT_TRUE(InAddDialog([&] {
+        TypeText(L"c.example");
+        PressKeys({VK_MENU, 'C'});
+    })) << "Alt+C";
+    EXPECT_EQ(Lines(), Texts{"a"});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a"}));
+}
+
+TEST_F(DialogTest, StoreErrorIsShownAndTheDialogStaysOpenWithTheText)
+{
+    StartWithoutKey();
+    MessageBoxSeen seen;
+    EXPECT_FALSE(InAddDialog([&] {
+        ClearAndType(L"http://x.example/");
+        WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, AddWindow()); });
+        PressKeys({VK_MENU, 'A'});
+        PumpUntil([&] { return box.Seen(); });
+        Pump(200);
+        EXPECT_EQ(Address(), L"http://x.example/");
+        EXPECT_TRUE(IsWindowEnabled(AddWindow()));
+    }));
+    EXPECT_EQ(seen.text, L"Failed to set data for 'url1'");
+    EXPECT_EQ(seen.title, L"Tavrel");
+    EXPECT_TRUE(seen.hasErrorIcon);
+    EXPECT_FALSE(seen.mainWindowEnabled) << "the add dialog is disabled under the error box";
+    EXPECT_EQ(List().Count(), 0u);
+    EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
+}
+
+// --- the About box ------------------------------------------------------------
+
+TEST_F(DialogTest, AboutBoxShowsItsTextsImagesAndButton)
+{
+    Start({});
+    InAboutBox([&] {
+        const std::pair<const TLabel*, std::pair<POINT, std::wstring>> labels[] = {
+            {&AboutForm->Label1, {{80, 16}, L"VelmorTavrel"}},
+            {&AboutForm->Label2, {{80, 40}, L"v1.6"}},
+            {&AboutForm->Label4, {{80, 88}, L"制作日期：2009-4-2"}},
+            {&AboutForm->Label5, {{24, 112}, L"Homepage：" + AnsiToWide(HomepageAddress)}},
+        };
+        for (const auto& [label, expected] : labels) {
+            const RECT bounds = BoundsInParent(label->Handle());
+            EXPECT_EQ(bounds.left, expected.first.x);
+            EXPECT_EQ(bounds.top, expected.first.y);
+            EXPECT_EQ(WindowText(label->Handle()), expected.second);
+        }
+        EXPECT_EQ(BoundsInParent(AboutForm->Label3.Handle()).left, 80);
+        EXPECT_EQ(BoundsInParent(AboutForm->Label3.Handle()).top, 64);
+        EXPECT_FALSE(WindowText(AboutForm->Label3.Handle()).empty());
+        EXPECT_EQ(BoundsInParent(AboutForm->Image1.Handle()), Bounds(24, 8, 32, 32));
+        EXPECT_EQ(BoundsInParent(AboutForm->Image2.Handle()), Bounds(24, 56, 32, 32));
+        EXPECT_EQ(BoundsInParent(AboutForm->Button1.Handle()), Bounds(200, 136, 75, 25));
+        EXPECT_EQ(WindowText(AboutForm->Button1.Handle()), L"确定(&O)");
+        EXPECT_EQ(GetFocus(), AboutForm->Button1.Handle());
+        EXPECT_TRUE(HasPixelOf(AboutForm->Label5.Handle(), RGB(0, 0, 255))) << "the homepage is blue";
+        EXPECT_FALSE(HasPixelOf(AboutForm->Label1.Handle(), RGB(0, 0, 255)));
+    });
+}
+
+TEST_F(DialogTest, AboutImagesAreDrawnOnTheFormColour)
+{
+    Start({});
+    InAboutBox([&] {
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        HWND icon = AboutForm->Image1.Handle(), roof = AboutForm->Image2.Handle();
+        EXPECT_EQ(PixelOf(icon, 0, 31), face) << "the icon's transparent corner";
+        EXPECT_TRUE(HasPixelOf(icon, RGB(255, 0, 255)) || HasPixelOf(icon, RGB(128, 0, 128))) << "the pencil";
+        EXPECT_EQ(PixelOf(roof, 16, 2), RGB(255, 0, 0));
+        EXPECT_EQ(PixelOf(roof, 16, 8), RGB(255, 255, 255));
+        EXPECT_EQ(PixelOf(roof, 16, 29), RGB(0, 0, 255));
+    });
+}
+
+TEST_F(DialogTest, HomepageLineOpensTheHomepageAndTheBoxStaysOpen)
+{
+    Start({});
+    EXPECT_FALSE(InAboutBox([&] {
+        HWND homepage = AboutForm->Label5.Handle();
+        const RECT line = ClientRectOf(homepage);
+        ClickAt(homepage, POINT{line.right - 2, line.bottom / 2});
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+
+        // Past the end of the text is the form, not the line.
+        ClickAt(homepage, POINT{line.right + 3, line.bottom / 2});
+        EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+        EXPECT_EQ(ShellOpened(), Texts{HomepageAddress});
+    })) << "the box stays open";
+    EXPECT_EQ(ShellOpened(), Texts{HomepageAddress});
+}
+
+TEST_F(DialogTest, AboutBoxClosesByEnterSpaceAndAltO)
+{
+    Start({});
+    const std::pair<const char*, std::function<void()>> closers[] = {
+        {"Enter", [] { PressKeys({VK_RETURN}); }},
+        {"Space", [] { PressKeys({VK_SPACE}); }},
+        {"Alt+O", [] { PressKeys({VK_MENU, 'O'}); }},
+    };
+    for (const auto& [name, press] : closers)
+        EXPECT_TRUE(InAboutBox(press)) << name;
+}
+
+TEST_F(DialogTest, HelpMenuOpensTheAboutBoxToo)
+{
+    Start({});
+    ModalScript modal(AboutWindow(), [] { PressKeys({VK_RETURN}); });
+    ChooseFromMenu({VK_MENU, 'H'}, 'A');
+    EXPECT_TRUE(modal.Ran());
+    Pump(100);
+    EXPECT_TRUE(modal.ClosedByItself());
+}
+
+}  // namespace
