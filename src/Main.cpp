@@ -3,7 +3,10 @@
 #include "About.h"
 #include "Add.h"
 
+#include "forms/MessageDialog.h"
 #include "store/TypedUrlStore.h"
+#include "sys/Exceptions.h"
+#include "sys/FileStream.h"
 #include "sys/Shell.h"
 
 #include <utility>
@@ -31,6 +34,7 @@ constexpr int hintPauseMs = 500, hintShowMs = 2500;
 TMainForm::TMainForm() : TForm(MainFormSettings()), UrlListCheckListBox(*this, Bounds(0, 0, 307, 212), itemHeight)
 {
     BuildMenus();
+    SetUpSaveDialog();
     UrlListCheckListBox.align = TAlign::Client;
     UrlListCheckListBox.popupMenu = &PopupMenu1;
     UrlListCheckListBox.OnDblClick = [this] { UrlListCheckListBoxDblClick(); };
@@ -62,6 +66,15 @@ void TMainForm::BuildMenus()
     SetMenu(MainMenu1);
 }
 
+void TMainForm::SetUpSaveDialog()
+{
+    SaveDialog1.defaultExt = L"txt";
+    SaveDialog1.filter = L"文本文件(*.txt)|*.txt|所有文件(*.*)|*.*";
+    SaveDialog1.overwritePrompt = true;
+    SaveDialog1.hideReadOnly = true;
+    SaveDialog1.enableSizing = true;
+}
+
 // The list is filled once, in registry order; lines read before a load
 // error stay listed.
 void TMainForm::FormCreate()
@@ -70,7 +83,34 @@ void TMainForm::FormCreate()
     TypedUrlStore::LoadTypedUrls([this](std::string address) { UrlListCheckListBox.Add(std::move(address)); });
 }
 
-void TMainForm::S1Click() {}
+// A failed write is reported here; a file that cannot be created goes to the
+// application's error display.
+void TMainForm::S1Click()
+{
+    if (!SaveDialog1.Execute())
+        return;
+    try {
+        SaveList(SaveDialog1.FileName());
+    } catch (const EWriteError&) {
+        MessageDlg(L"保存文件时出错!", TMsgDlgType::Error, TMsgDlgBtn::Yes);
+    }
+}
+
+// Each line, ticked or not, is its bytes followed by CR LF, the last line
+// included; the whole text goes in one write.
+void TMainForm::SaveList(const std::wstring& fileName) const
+{
+    TFileStream file(fileName);
+    const TCheckListBox& list = UrlListCheckListBox;
+    size_t size = 0;
+    for (size_t index = 0; index < list.Count(); ++index)
+        size += list.Text(index).size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (size_t index = 0; index < list.Count(); ++index)
+        text.append(list.Text(index)).append("\r\n");
+    file.WriteBuffer(text);
+}
 
 void TMainForm::X1Click() { Close(); }
 

@@ -4,6 +4,9 @@
 #include "forms/CheckListBox.h"
 #include "forms/Form.h"
 #include "forms/Menus.h"
+#include "forms/SaveDialog.h"
+
+#include <string>
 
 class TMainForm : public TForm {
 public:
@@ -17,6 +20,7 @@ public:
     TPopupMenu PopupMenu1;
     TMenuItem N3{L"删除选中的网址"}, N4{L"-"}, N5{L"全选"}, N6{L"全部不选"}, N7{L"反选"};
     TCheckListBox UrlListCheckListBox;
+    TSaveDialog SaveDialog1;
 
     void FormCreate();
     void S1Click();
@@ -33,8 +37,13 @@ public:
     void N7Click();
     void UrlListCheckListBoxDblClick();
 
+    // Writes every line to the file, replacing it: the part of File → Save
+    // after the dialog.
+    void SaveList(const std::wstring& fileName) const;
+
 private:
     void BuildMenus();
+    void SetUpSaveDialog();
 };
 
 extern TMainForm* MainForm;

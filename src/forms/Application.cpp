@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -136,9 +138,18 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
+void TApplication::Attach(TForm& form) { liveForms_.push_back(&form); }
+
+void TApplication::Detach(TForm& form)
+{
+    liveForms_.erase(std::remove(liveForms_.begin(), liveForms_.end(), &form), liveForms_.end());
+}
+
 void TApplication::HandleMessage(MSG& message)
 {
-    for (const auto& form : forms_)
+    // A shortcut may open or close a form: go through the forms as they were.
+    const std::vector<TForm*> forms = liveForms_;
+    for (TForm* form : forms)
         if (form->PreTranslateMessage(message))
             return;
     TranslateMessage(&message);
@@ -213,7 +224,7 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM context)
 
 }  // namespace
 
-TApplication::ModalGuard::ModalGuard(HWND except)
+TApplication::ModalGuard::ModalGuard(HWND except) : active_(GetActiveWindow())
 {
     ThreadWindows windows{except, &disabled_};
     EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&windows));
@@ -224,4 +235,8 @@ TApplication::ModalGuard::~ModalGuard()
     for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
         if (IsWindow(*it))
             EnableWindow(*it, TRUE);
+    // A system dialog owned by the application window hands the activation
+    // to its owner while the forms are still disabled.
+    if (active_ && IsWindowVisible(active_) && IsWindowEnabled(active_))
+        SetActiveWindow(active_);
 }

@@ -38,6 +38,11 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
 
+    // Every form that exists sees the messages first, for its shortcuts and
+    // dialog keys; forms add and remove themselves.
+    void Attach(TForm& form);
+    void Detach(TForm& form);
+
     // Shows the main form in the state the process was started with.
     void ShowMainForm();
     // Shows the main form and runs the message loop until it closes.
@@ -55,7 +60,8 @@ public:
     void ShowException(const std::wstring& message);
 
     // While a modal window is up, every other window of the program is
-    // disabled. The guard enables them again when it goes.
+    // disabled. The guard enables them again when it goes, and gives the
+    // activation back to the window that had it.
     class ModalGuard {
     public:
         explicit ModalGuard(HWND except = nullptr);
@@ -65,6 +71,7 @@ public:
 
     private:
         std::vector<HWND> disabled_;
+        HWND active_;
     };
 
 private:
@@ -76,6 +83,7 @@ private:
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
+    std::vector<TForm*> liveForms_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool mainHiddenByMinimize_ = false;

@@ -9,9 +9,15 @@ LRESULT TButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETFOCUS)
         SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    else if (message == WM_KILLFOCUS)
+    else if (message == WM_KILLFOCUS && !default_)
         SendMessageW(Handle(), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     return DefaultProc(message, wParam, lParam);
+}
+
+void TButton::MakeDefault()
+{
+    default_ = true;
+    SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
 bool TButton::PressReturn()

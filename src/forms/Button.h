@@ -1,6 +1,6 @@
 #pragma once
-// TButton: a push button. It is never the form's default or cancel button;
-// while it has the focus it looks like the default one, and Enter presses it.
+// TButton: a push button. Unless made the default, it looks like the default
+// button only while it has the focus; Enter presses a focused button.
 
 #include "forms/Control.h"
 
@@ -12,10 +12,15 @@ public:
     TButton(TForm& parent, RECT bounds, const std::wstring& caption);
 
     bool PressReturn() override;
+    // The form's default button keeps the default look without the focus.
+    void MakeDefault();
 
     std::function<void()> OnClick;
 
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Command(WORD code) override;
+
+private:
+    bool default_ = false;
 };

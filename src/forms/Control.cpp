@@ -23,6 +23,18 @@ void TWinControl::CreateHandle(const wchar_t* className, const wchar_t* text, DW
     SetWindowSubclass(window_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
+SIZE TWinControl::Size() const
+{
+    RECT bounds;
+    GetWindowRect(window_, &bounds);
+    return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+void TWinControl::MoveTo(int left, int top) const
+{
+    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefaultProc(message, wParam, lParam);

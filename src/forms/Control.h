@@ -23,6 +23,9 @@ public:
     void SetFocus() const { ::SetFocus(window_); }
     bool Enabled() const { return IsWindowEnabled(window_) != FALSE; }
     void SetEnabled(bool enabled) const { EnableWindow(window_, enabled); }
+    // Size, and place in the form's client area.
+    SIZE Size() const;
+    void MoveTo(int left, int top) const;
 
     // A notification from the control to its form (BN_CLICKED, EN_CHANGE, …).
     virtual void Command(WORD) {}

@@ -63,7 +63,7 @@ FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int cl
     return settings;
 }
 
-TForm::TForm(const FormSettings& settings) : settings_(settings), font_(CreateFormFont())
+TForm::TForm(const FormSettings& settings) : settings_(settings), font_(settings.messageFont ? CreateMessageFont() : CreateFormFont())
 {
     RegisterFormClass();
     RECT bounds{0, 0, settings.width, settings.height};
@@ -75,6 +75,8 @@ TForm::TForm(const FormSettings& settings) : settings_(settings), font_(CreateFo
                               bounds.bottom - bounds.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWndProc));
+    if (Application)
+        Application->Attach(*this);
     if (settings.borderStyle == TBorderStyle::Dialog)
         TrimSystemMenu(window_);
     if (settings.showIcon && Application && Application->Icon()) {
@@ -85,6 +87,8 @@ TForm::TForm(const FormSettings& settings) : settings_(settings), font_(CreateFo
 
 TForm::~TForm()
 {
+    if (Application)
+        Application->Detach(*this);
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
 }
@@ -93,6 +97,14 @@ void TForm::DoCreate()
 {
     if (OnCreate)
         OnCreate();
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    RECT bounds{0, 0, width, height};
+    AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), menu_ != nullptr, ExStyleOf(settings_.borderStyle));
+    SetWindowPos(window_, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetMenu(TMainMenu& menu)

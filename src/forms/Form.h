@@ -32,6 +32,7 @@ struct FormSettings {
     TBorderStyle borderStyle = TBorderStyle::Sizeable;
     TPosition position = TPosition::ScreenCenter;
     bool showIcon = true;
+    bool messageFont = false;  // the system's message font instead of the forms' own
 };
 
 // A dialog given by its client size: fixed frame with a close box, no
@@ -55,6 +56,7 @@ public:
     // The main form ends the application; any other form is hidden.
     void Close();
 
+    void SetClientSize(int width, int height);
     void SetMenu(TMainMenu& menu);
     int AddControl(TWinControl& control);
     // Gives the control the focus, now or when the form is next activated.

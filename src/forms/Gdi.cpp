@@ -13,3 +13,11 @@ Font CreateFormFont()
     lstrcpyW(description.lfFaceName, L"宋体");
     return Font(CreateFontIndirectW(&description));
 }
+
+Font CreateMessageFont()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return Font(CreateFontIndirectW(&metrics.lfMessageFont));
+}

@@ -80,3 +80,5 @@ private:
 
 // The forms' font: "宋体", character height 12 pixels, GB2312 character set.
 Font CreateFormFont();
+// The system's message font, as message boxes use it.
+Font CreateMessageFont();

@@ -27,13 +27,14 @@ void MouseButton(bool right, bool up)
 
 struct Search {
     const wchar_t* className;
+    HWND except;
     HWND found;
 };
 
 BOOL CALLBACK FindVisible(HWND window, LPARAM context)
 {
     auto* search = reinterpret_cast<Search*>(context);
-    if (IsWindowVisible(window) && ClassOf(window) == search->className) {
+    if (window != search->except && IsWindowVisible(window) && ClassOf(window) == search->className) {
         search->found = window;
         return FALSE;
     }
@@ -102,6 +103,12 @@ void ChooseFromMenu(std::initializer_list<WORD> openKeys, WORD accessKey)
 
 void TypeText(const std::wstring& text)
 {
+    SendText(text);
+    Pump(100);
+}
+
+void SendText(const std::wstring& text)
+{
     for (wchar_t c : text) {
         INPUT input[2]{};
         for (int n = 0; n < 2; ++n) {
@@ -111,8 +118,21 @@ void TypeText(const std::wstring& text)
         }
         SendInput(2, input, sizeof(INPUT));
     }
-    Pump(100);
 }
+
+namespace {
+
+// Lets the program see input: by handling its messages on its own thread,
+// by waiting on a second thread while the program's thread runs a loop.
+void Settle(HWND window, int milliseconds)
+{
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        Pump(milliseconds);
+    else
+        Sleep(static_cast<DWORD>(milliseconds));
+}
+
+}  // namespace
 
 // The X server reports pointer warps back to Wine later, which can put the
 // cursor back where it was; the move is repeated until the cursor stays put,
@@ -133,9 +153,9 @@ void MoveMouseTo(HWND window, POINT clientPoint)
         input.mi.dx = (clientPoint.x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1);
         input.mi.dy = (clientPoint.y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1);
         SendInput(1, &input, sizeof input);
-        Pump(40);
+        Settle(window, 40);
         if (isThere()) {
-            Pump(40);
+            Settle(window, 40);
             if (isThere())
                 return;
         }
@@ -147,7 +167,7 @@ void ClickAt(HWND window, POINT clientPoint, bool rightButton)
     MoveMouseTo(window, clientPoint);
     MouseButton(rightButton, false);
     MouseButton(rightButton, true);
-    Pump(100);
+    Settle(window, 100);
 }
 
 void DoubleClickAt(HWND window, POINT clientPoint)
@@ -157,7 +177,7 @@ void DoubleClickAt(HWND window, POINT clientPoint)
         MouseButton(false, false);
         MouseButton(false, true);
     }
-    Pump(150);
+    Settle(window, 150);
 }
 
 POINT CloseBoxOf(HWND window)
@@ -200,18 +220,35 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
+    while (!done()) {
+        if (static_cast<LONG>(end - GetTickCount()) <= 0)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+HWND FindVisibleWindow(DWORD threadId, const wchar_t* className, HWND except)
+{
+    Search search{className, except, nullptr};
+    EnumThreadWindows(threadId, FindVisible, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 WindowWatcher::WindowWatcher(const wchar_t* className, std::function<void(HWND)> act, int timeoutMs)
 {
     const DWORD threadId = GetCurrentThreadId();
     thread_ = std::thread([this, className, act, timeoutMs, threadId] {
         const DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
         while (!stop_ && static_cast<LONG>(end - GetTickCount()) > 0) {
-            Search search{className, nullptr};
-            EnumThreadWindows(threadId, FindVisible, reinterpret_cast<LPARAM>(&search));
-            if (search.found) {
+            if (HWND found = FindVisibleWindow(threadId, className)) {
                 Sleep(100);  // let it finish opening
                 seen_ = true;
-                act(search.found);
+                act(found);
+                finished_ = true;
                 return;
             }
             Sleep(20);

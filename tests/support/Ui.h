@@ -23,6 +23,15 @@ void PressKeys(std::initializer_list<WORD> keys);
 // ahead so that the menu's own loop reads it.
 void ChooseFromMenu(std::initializer_list<WORD> openKeys, WORD accessKey);
 void TypeText(const std::wstring& text);
+// The same without handling them: for a second thread, while the program's
+// thread sits in a modal loop of the system's (a common dialog).
+void SendText(const std::wstring& text);
+// Waits, without handling messages, until `done` holds; returns whether it did.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// A visible top-level window of the thread with the given class, other than `except`.
+HWND FindVisibleWindow(DWORD threadId, const wchar_t* className, HWND except = nullptr);
+// These three also work from a second thread while the program's thread
+// sits in a modal loop.
 void ClickAt(HWND window, POINT clientPoint, bool rightButton = false);
 void DoubleClickAt(HWND window, POINT clientPoint);
 void MoveMouseTo(HWND window, POINT clientPoint);
@@ -45,9 +54,11 @@ public:
     WindowWatcher(const WindowWatcher&) = delete;
     WindowWatcher& operator=(const WindowWatcher&) = delete;
     bool Seen() const { return seen_; }
+    bool Finished() const { return finished_; }
 
 private:
     std::atomic<bool> seen_{false};
+    std::atomic<bool> finished_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -1,0 +1,425 @@
+// File → Save: the system's save dialog driven by keys from a second thread
+// while the program waits in it, then the file on disk byte for byte, and
+// the failures as the user meets them.
+
+#include "support/MainWindowFixture.h"
+
+#include "sys/FileStream.h"
+#include "sys/TextConversion.h"
+
+#include <commdlg.h>
+
+#include <optional>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Explorer-style save dialog controls.
+constexpr int fileNameBox = 0x47c, fileTypeBox = 0x470;
+
+// A folder of its own under the temporary folder, emptied and removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"tavrel-save-" + std::to_wstring(GetCurrentProcessId());
+        Clear();
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() { Clear(); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    void Clear() const
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..") {
+                    SetFileAttributesW(File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileW(File(name).c_str());
+                }
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryW(path_.c_str());
+    }
+
+    std::wstring path_;
+};
+
+std::optional<std::string> FileBytes(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string SavedForm(const Texts& lines)
+{
+    std::string bytes;
+    for (const auto& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// What the save dialog offers when it opens.
+struct DialogOffer {
+    std::wstring path;  // the folder and the file name shown
+    int filterIndex = -1;  // 0 for the first entry
+};
+
+DialogOffer ReadOffer(HWND dialog)
+{
+    DialogOffer offer;
+    wchar_t path[MAX_PATH] = L"";
+    SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+    wchar_t name[MAX_PATH] = L"";
+    GetDlgItemTextW(dialog, fileNameBox, name, MAX_PATH);
+    offer.path = name[0] ? path : L"";
+    offer.filterIndex = static_cast<int>(SendDlgItemMessageW(dialog, fileTypeBox, CB_GETCURSEL, 0, 0));
+    return offer;
+}
+
+// The child windows of a dialog of ours, read from another thread.
+struct FormSeen {
+    std::wstring caption;
+    std::vector<std::wstring> texts;
+    std::vector<LONG> buttonStyles;
+    RECT frame{};
+    std::wstring fontFace;
+    bool mainWindowEnabled = true;
+};
+
+BOOL CALLBACK CollectText(HWND child, LPARAM context)
+{
+    auto* seen = reinterpret_cast<FormSeen*>(context);
+    if (ClassOf(child) == L"Button")
+        seen->buttonStyles.push_back(GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK);
+    if (!WindowText(child).empty())
+        seen->texts.push_back(WindowText(child));
+    return TRUE;
+}
+
+FormSeen ReadForm(HWND form, HWND mainWindow)
+{
+    FormSeen seen;
+    seen.caption = WindowText(form);
+    EnumChildWindows(form, CollectText, reinterpret_cast<LPARAM>(&seen));
+    GetWindowRect(form, &seen.frame);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetWindow(form, GW_CHILD), WM_GETFONT, 0, 0)), sizeof font, &font);
+    seen.fontFace = font.lfFaceName;
+    seen.mainWindowEnabled = IsWindowEnabled(mainWindow) != FALSE;
+    return seen;
+}
+
+class SaveTest : public MainWindowTest {
+protected:
+    // Presses Ctrl+S; `act` runs on a second thread with the save dialog as
+    // soon as it is up, and must close it. Returns once the command is done.
+    void SaveWith(const std::function<void(HWND dialog)>& act)
+    {
+        WindowWatcher watcher(L"#32770", act, 8000);
+        PressKeys({VK_CONTROL, 'S'});
+        ASSERT_TRUE(PumpUntil([&] { return watcher.Finished(); }, 10000)) << "the save dialog did not run";
+        Pump(200);
+    }
+
+    // Types the name into the dialog and presses Enter.
+    static void Choose(HWND dialog, const std::wstring& name)
+    {
+        SendText(name);
+        Sleep(100);
+        SendKeys({VK_RETURN});
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+    }
+
+    // A window of the program's thread that comes up after the dialog.
+    HWND Awaited(const wchar_t* className, HWND except = nullptr) const
+    {
+        HWND found = nullptr;
+        WaitUntil([&] { return (found = FindVisibleWindow(uiThread_, className, except)) != nullptr; });
+        return found;
+    }
+
+    const DWORD uiThread_ = GetCurrentThreadId();
+    ScratchFolder folder_;
+};
+
+// --- the file ----------------------------------------------------------------
+
+TEST_F(SaveTest, SavesEveryLineWithCrLfInListOrder)
+{
+    Start({"a", "b", "c"});
+    Tick({1});
+    const std::wstring file = folder_.File(L"list.txt");
+    SaveWith([&](HWND dialog) { Choose(dialog, file); });
+    EXPECT_EQ(FileBytes(file), std::string("a\r\nb\r\nc\r\n"));
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+}
+
+TEST_F(SaveTest, EmptyListGivesAnEmptyFile)
+{
+    Start({});
+    const std::wstring file = folder_.File(L"empty.txt");
+    SaveWith([&](HWND dialog) { Choose(dialog, file); });
+    EXPECT_EQ(FileBytes(file), std::string());
+}
+
+TEST_F(SaveTest, NameWithoutExtensionGetsTheFirstFilterOnesAndReplacesTheFile)
+{
+    Start({"http://x.example/"});
+    WriteFileBytes(folder_.File(L"list.txt"), std::string(100, 'o'));
+    SaveWith([&](HWND dialog) {
+        SendText(folder_.File(L"list"));
+        SendKeys({VK_RETURN});
+        // The file exists: the dialog asks first.
+        HWND prompt = Awaited(L"#32770", dialog);
+        ASSERT_NE(prompt, nullptr);
+        SendKeys({'Y'});
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+    });
+    EXPECT_EQ(FileBytes(folder_.File(L"list.txt")), std::string("http://x.example/\r\n"));
+    EXPECT_EQ(FileBytes(folder_.File(L"list")), std::nullopt);
+}
+
+TEST_F(SaveTest, DecliningToReplaceReturnsToTheDialog)
+{
+    Start({"new"});
+    const std::wstring file = folder_.File(L"old.txt");
+    WriteFileBytes(file, "old\r\n");
+    bool backInDialog = false;
+    SaveWith([&](HWND dialog) {
+        SendText(file);
+        SendKeys({VK_RETURN});
+        HWND prompt = Awaited(L"#32770", dialog);
+        ASSERT_NE(prompt, nullptr);
+        SendKeys({'N'});
+        WaitUntil([&] { return !IsWindowVisible(prompt); });
+        Sleep(200);
+        backInDialog = IsWindowVisible(dialog) && !FindVisibleWindow(uiThread_, L"#32770", dialog);
+        SendKeys({VK_ESCAPE});
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+    });
+    EXPECT_TRUE(backInDialog);
+    EXPECT_EQ(FileBytes(file), std::string("old\r\n"));
+}
+
+TEST_F(SaveTest, NameAndFilterAreOfferedAgainAfterASaveNotAfterACancel)
+{
+    Start({"a"});
+    const std::wstring file = folder_.File(L"chosen.log");
+    DialogOffer first, second, third;
+    SaveWith([&](HWND dialog) {
+        first = ReadOffer(dialog);
+        SendKeys({VK_MENU, 'T'});  // 文件类型(&T) / Save as &type
+        SendKeys({VK_DOWN});
+        Sleep(200);
+        SendKeys({VK_MENU, 'N'});  // back to the file name
+        Sleep(100);
+        Choose(dialog, file);
+    });
+    EXPECT_EQ(FileBytes(file), std::string("a\r\n"));
+    SaveWith([&](HWND dialog) {
+        second = ReadOffer(dialog);
+        SendKeys({VK_MENU, 'T'});
+        SendKeys({VK_UP});
+        Sleep(200);
+        SendKeys({VK_MENU, 'N'});
+        SendText(folder_.File(L"other"));
+        Sleep(100);
+        SendKeys({VK_ESCAPE});
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+    });
+    SaveWith([&](HWND dialog) {
+        third = ReadOffer(dialog);
+        SendKeys({VK_ESCAPE});
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+    });
+    EXPECT_EQ(first.path, L"");
+    EXPECT_EQ(first.filterIndex, 0);
+    EXPECT_EQ(second.path, file);
+    EXPECT_EQ(second.filterIndex, 1);
+    EXPECT_EQ(third.path, file) << "a cancelled dialog changes neither";
+    EXPECT_EQ(third.filterIndex, 1);
+    EXPECT_EQ(FileBytes(folder_.File(L"other.txt")), std::nullopt);
+}
+
+TEST_F(SaveTest, BytesComeOutAsTheyWereReadFromTheRegistry)
+{
+    // GBK for 中文网址, bytes that are no character in code page 936, and
+    // every high byte in one line.
+    std::string everyHighByte;
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        everyHighByte += static_cast<char>(byte);
+    const Texts seeded{"http://\xd6\xd0\xce\xc4.example/\xcd\xf8\xd6\xb7", "a\x80z\xff", everyHighByte};
+    Start(seeded);
+    if (GetACP() == 1252) {
+        EXPECT_EQ(Lines(), seeded);
+    }
+    EXPECT_EQ(Lines()[0], seeded[0]);
+    const std::wstring file = folder_.File(L"bytes.txt");
+    SaveWith([&](HWND dialog) { Choose(dialog, file); });
+    EXPECT_EQ(FileBytes(file), SavedForm(Lines()));
+}
+
+// --- failures ------------------------------------------------------------------
+
+TEST_F(SaveTest, MissingFolderShowsCannotCreateFileWithAPeriod)
+{
+    Start({"a"});
+    const std::wstring file = folder_.File(L"missing\\list.txt");
+    MessageBoxSeen seen;
+    SaveWith([&](HWND dialog) {
+        Choose(dialog, file);
+        HWND box = Awaited(L"#32770", dialog);
+        ASSERT_NE(box, nullptr);
+        seen = ReadAndClose(box, Main());
+    });
+    EXPECT_EQ(seen.text, L"Cannot create file " + file + L".");
+    EXPECT_EQ(seen.title, L"Tavrel");
+    EXPECT_TRUE(seen.hasErrorIcon);
+    EXPECT_FALSE(seen.mainWindowEnabled);
+    // The name chosen is kept, although it could not be written.
+    EXPECT_EQ(MainForm->SaveDialog1.FileName(), file);
+}
+
+TEST_F(SaveTest, FileHeldWithoutSharingCannotBeCreatedAndStaysAsItWas)
+{
+    Start({"a"});
+    const std::wstring file = folder_.File(L"held.txt");
+    WriteFileBytes(file, "held\r\n");
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    MessageBoxSeen seen;
+    SaveWith([&](HWND dialog) {
+        SendText(file);
+        SendKeys({VK_RETURN});
+        HWND prompt = Awaited(L"#32770", dialog);
+        ASSERT_NE(prompt, nullptr);
+        SendKeys({'Y'});
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+        HWND box = Awaited(L"#32770", prompt);
+        ASSERT_NE(box, nullptr);
+        seen = ReadAndClose(box, Main());
+    });
+    CloseHandle(held);
+    EXPECT_EQ(seen.text, L"Cannot create file " + file + L".");
+    EXPECT_EQ(FileBytes(file), std::string("held\r\n"));
+}
+
+// A write that fails shows the message dialog of the save command.
+class FailedWriteTest : public SaveTest {
+protected:
+    // Saves to `file` (which exists), reads the message dialog and closes it
+    // by `close`, after checking that Esc leaves it open.
+    FormSeen SaveAndReadMessage(const std::wstring& file, const std::function<void(HWND)>& close)
+    {
+        FormSeen seen;
+        bool escLeftItOpen = false, closed = false;
+        SaveWith([&](HWND dialog) {
+            SendText(file);
+            SendKeys({VK_RETURN});
+            if (HWND prompt = Awaited(L"#32770", dialog)) {
+                SendKeys({'Y'});
+                WaitUntil([&] { return !IsWindowVisible(prompt); });
+            }
+            HWND message = Awaited(L"TavrelForm", Main());
+            ASSERT_NE(message, nullptr);
+            Sleep(200);
+            seen = ReadForm(message, Main());
+            SendKeys({VK_ESCAPE});
+            Sleep(300);
+            escLeftItOpen = IsWindowVisible(message) != FALSE;
+            close(message);
+            closed = WaitUntil([&] { return !IsWindowVisible(message); });
+            if (!closed)
+                PostMessageW(message, WM_CLOSE, 0, 0);
+        });
+        EXPECT_TRUE(escLeftItOpen) << "Esc does nothing";
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(IsWindowEnabled(Main()));
+        return seen;
+    }
+};
+
+void ExpectTheMessageDialog(const FormSeen& seen)
+{
+    EXPECT_EQ(seen.caption, L"Error");
+    EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"保存文件时出错!", L"&Yes"}));
+    EXPECT_EQ(seen.buttonStyles, std::vector<LONG>{BS_DEFPUSHBUTTON});
+    EXPECT_FALSE(seen.mainWindowEnabled);
+    const int width = seen.frame.right - seen.frame.left, height = seen.frame.bottom - seen.frame.top;
+    EXPECT_EQ(seen.frame.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(seen.frame.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    EXPECT_EQ(seen.fontFace, metrics.lfMessageFont.lfFaceName);
+}
+
+TEST_F(FailedWriteTest, FullDiskShowsTheMessageDialog)
+{
+    Start({"a", "b"});
+    // The device that is always full, through the drive that maps the root;
+    // the trailing dot keeps the dialog from adding an extension.
+    const FormSeen seen = SaveAndReadMessage(L"Z:\\dev\\full.", [](HWND) { SendKeys({VK_RETURN}); });
+    ExpectTheMessageDialog(seen);
+    EXPECT_TRUE(IsWindowVisible(Main()));
+}
+
+// Writes half of what it is asked to and reports that.
+BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    return WriteFile(file, data, size / 2, written, overlapped);
+}
+
+TEST_F(FailedWriteTest, ShortWriteKeepsWhatWasWritten)
+{
+    Start({"abc", "def"});
+    const std::wstring file = folder_.File(L"short.txt");
+    WriteFileBytes(file, "previous contents\r\n");
+    TFileStream::writeFile = ShortWrite;
+    const FormSeen seen = SaveAndReadMessage(file, [](HWND) { SendKeys({VK_MENU, VK_F4}); });
+    TFileStream::writeFile = ::WriteFile;
+    ExpectTheMessageDialog(seen);
+    EXPECT_EQ(FileBytes(file), std::string("abc\r\n"));
+}
+
+TEST_F(FailedWriteTest, MessageDialogClosesByItsCloseBox)
+{
+    Start({"abc"});
+    const std::wstring file = folder_.File(L"short.txt");
+    WriteFileBytes(file, "x");
+    TFileStream::writeFile = ShortWrite;
+    SaveAndReadMessage(file, [](HWND message) { ClickAt(message, CloseBoxOf(message)); });
+    TFileStream::writeFile = ::WriteFile;
+}
+
+}  // namespace
