@@ -82,6 +82,7 @@ run_bench() {
     "$ROOT/tools/wine-prefix.sh" ensure "$BUILD"
     "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/StoreBench.exe"
     "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/WindowBench.exe"
+    "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/SaveBench.exe"
 }
 
 run_program() {

@@ -96,11 +96,15 @@ void TMainForm::S1Click()
     }
 }
 
-// Each line, ticked or not, is its bytes followed by CR LF, the last line
-// included; the whole text goes in one write.
+// The whole text goes in one write.
 void TMainForm::SaveList(const std::wstring& fileName) const
 {
     TFileStream file(fileName);
+    file.WriteBuffer(ListText());
+}
+
+std::string TMainForm::ListText() const
+{
     const TCheckListBox& list = UrlListCheckListBox;
     size_t size = 0;
     for (size_t index = 0; index < list.Count(); ++index)
@@ -109,7 +113,7 @@ void TMainForm::SaveList(const std::wstring& fileName) const
     text.reserve(size);
     for (size_t index = 0; index < list.Count(); ++index)
         text.append(list.Text(index)).append("\r\n");
-    file.WriteBuffer(text);
+    return text;
 }
 
 void TMainForm::X1Click() { Close(); }

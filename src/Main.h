@@ -40,6 +40,8 @@ public:
     // Writes every line to the file, replacing it: the part of File → Save
     // after the dialog.
     void SaveList(const std::wstring& fileName) const;
+    // The file's text: each line, ticked or not, as its bytes and CR LF.
+    std::string ListText() const;
 
 private:
     void BuildMenus();

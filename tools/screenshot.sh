@@ -2,7 +2,7 @@
 # A picture of the main window in the test prefix, over a few Chinese and
 # Latin addresses: tools/screenshot.sh BUILD OUT.png [KEY...]  (needs DISPLAY)
 # The keys, in xdotool's names, are pressed first: "F1" shows the About box,
-# "alt+e a" the add dialog.
+# "alt+e a" the add dialog; "type:TEXT" types a text.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "$1" && pwd)
@@ -26,7 +26,10 @@ key='HKCU\Software\Microsoft\Internet Explorer\TypedURLs'
 LC_ALL=zh_CN.UTF-8 "$WINE" "$build/src/Tavrel.exe" </dev/null >/dev/null 2>&1 &
 sleep 3
 for keys in "${@:3}"; do
-    xdotool key --delay 100 $keys
+    case $keys in
+    type:*) xdotool type --delay 50 "${keys#type:}" ;;
+    *) xdotool key --delay 100 $keys ;;
+    esac
     sleep 1
 done
 import -window root "$out"

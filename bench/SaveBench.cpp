@@ -1,0 +1,64 @@
+// Saving the list: File → Save's writing of 100,000 lines against one plain
+// write of the same bytes to the same folder, in the same run.
+
+#include "BenchSupport.h"
+#include "Main.h"
+#include "Startup.h"
+#include "forms/Application.h"
+#include "support/ScratchRegistry.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::wstring BenchFile(const wchar_t* name)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name;
+}
+
+void PlainWrite(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+int main()
+{
+    ScratchRegistry scratch;  // the main window reads an empty history
+    TApplication application;
+    application.Initialize();
+    CreateForms(application);
+
+    constexpr int count = 100000;
+    std::string bytes;
+    {
+        TCheckListBox::Update update(MainForm->UrlListCheckListBox);
+        for (int index = 0; index < count; ++index) {
+            MainForm->UrlListCheckListBox.Add(BenchAddress(index));
+            bytes += BenchAddress(index) + "\r\n";
+        }
+    }
+    const std::wstring saved = BenchFile(L"tavrel-bench-save.txt"), plain = BenchFile(L"tavrel-bench-plain.txt");
+    double save = 1e9, write = 1e9;
+    for (int round = 0; round < 7; ++round) {
+        save = std::min(save, TimeOf([&] { MainForm->SaveList(saved); }));
+        write = std::min(write, TimeOf([&] { PlainWrite(plain, bytes); }));
+    }
+    double assemble = 1e9;
+    for (int round = 0; round < 7; ++round)
+        assemble = std::min(assemble, TimeOf([&] { MainForm->ListText(); }));
+    PrintRatio("save-vs-write", save / write);
+    std::printf("  save of %d lines (%zu bytes): %.4f s, of which %.4f s to put the text together; "
+                "plain write %.4f s\n",
+                count, bytes.size(), save, assemble, write);
+    DeleteFileW(saved.c_str());
+    DeleteFileW(plain.c_str());
+    return 0;
+}
