@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,10 +41,16 @@ struct Started {
     double workingSetMiB = 0;
 };
 
+struct Program {
+    std::wstring path;
+    const wchar_t* windowClass;
+    const wchar_t* caption;  // of the main window
+};
+
 // From CreateProcess until the program waits for input with its window up.
-Started StartAndClose(const std::wstring& program, const wchar_t* windowClass)
+Started StartAndClose(const Program& program)
 {
-    std::wstring commandLine = L"\"" + program + L"\"";
+    std::wstring commandLine = L"\"" + program.path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -52,7 +59,7 @@ Started StartAndClose(const std::wstring& program, const wchar_t* windowClass)
     CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     WaitForInputIdle(process.hProcess, 60000);
     HWND window = nullptr;
-    while (!(window = FindWindowW(windowClass, nullptr)))
+    while (!(window = FindWindowW(program.windowClass, program.caption)))
         Sleep(1);
     started.seconds = Seconds() - begin;
     PROCESS_MEMORY_COUNTERS memory{};
@@ -66,13 +73,28 @@ Started StartAndClose(const std::wstring& program, const wchar_t* windowClass)
     return started;
 }
 
-Started Fastest(int rounds, const std::wstring& program, const wchar_t* windowClass)
+void KeepFaster(Started& best, const Started& started)
+{
+    if (started.seconds < best.seconds)
+        best = started;
+}
+
+Started Fastest(int rounds, const Program& program)
 {
     Started best{1e30, 0};
+    for (int round = 0; round < rounds; ++round)
+        KeepFaster(best, StartAndClose(program));
+    return best;
+}
+
+// The two programs started in turn, so that both meet the same load of the
+// machine; each side's fastest start counts.
+std::pair<Started, Started> FastestInTurn(int rounds, const Program& first, const Program& second)
+{
+    std::pair<Started, Started> best{{1e30, 0}, {1e30, 0}};
     for (int round = 0; round < rounds; ++round) {
-        const Started started = StartAndClose(program, windowClass);
-        if (started.seconds < best.seconds)
-            best = started;
+        KeepFaster(best.first, StartAndClose(first));
+        KeepFaster(best.second, StartAndClose(second));
     }
     return best;
 }
@@ -133,18 +155,16 @@ ListTimes FastestList(int count, int rounds)
 
 int main()
 {
-    const std::wstring tavrel = BuildFolder() + L"\\src\\Tavrel.exe";
-    const std::wstring minimal = BuildFolder() + L"\\bench\\MinimalWindow.exe";
+    const Program tavrel{BuildFolder() + L"\\src\\Tavrel.exe", L"TavrelForm", L"VelmorTavrel v1.6"};
+    const Program minimal{BuildFolder() + L"\\bench\\MinimalWindow.exe", L"MinimalWindow", L"Minimal"};
 
     SeedHistory(0);
-    Fastest(1, tavrel, L"TavrelForm");  // warm the file cache for both
-    Fastest(1, minimal, L"MinimalWindow");
-    const Started empty = Fastest(5, tavrel, L"TavrelForm");
-    const Started floor = Fastest(5, minimal, L"MinimalWindow");
+    FastestInTurn(1, tavrel, minimal);  // warm the file cache for both
+    const auto [empty, floor] = FastestInTurn(15, tavrel, minimal);
     PrintRatio("startup-vs-minimal", empty.seconds / floor.seconds);
 
     SeedHistory(100000);
-    const Started full = Fastest(2, tavrel, L"TavrelForm");
+    const Started full = Fastest(2, tavrel);
     const double load = LoadAlone();
     PrintRatio("startup100k-vs-load", (full.seconds - empty.seconds) / load);
     PrintRatio("memory100k-mib", full.workingSetMiB - empty.workingSetMiB);

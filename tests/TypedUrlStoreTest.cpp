@@ -262,8 +262,9 @@ TEST_F(StoreTest, RewriteWritesBackExactlyWhatLoadDelivered)
         EXPECT_EQ(written->at(name), Sz(outcome.delivered[index])) << name;
         EXPECT_EQ(ReadWideValue(keyPath, name.c_str()), AnsiToWide(outcome.delivered[index] + '\0')) << name;
     }
-    if (GetACP() == 1252)
+    if (GetACP() == 1252) {
         EXPECT_EQ(Addresses(outcome.delivered.begin(), outcome.delivered.end() - 1), seeded);
+    }
 }
 
 }  // namespace
