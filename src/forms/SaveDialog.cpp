@@ -1,6 +1,7 @@
 #include "forms/SaveDialog.h"
 
 #include "forms/Application.h"
+#include "sys/SystemLibrary.h"
 
 #include <windows.h>
 
@@ -40,10 +41,15 @@ bool TSaveDialog::Execute()
     dialog.Flags = OFN_EXPLORER | (overwritePrompt ? OFN_OVERWRITEPROMPT : 0) | (hideReadOnly ? OFN_HIDEREADONLY : 0) |
                    (enableSizing ? OFN_ENABLESIZING : 0);
 
+    // The common dialogs are loaded at the first use, not at start-up.
+    static auto* const getSaveFileName =
+        SystemFunctionAs<decltype(GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    if (!getSaveFileName)
+        return false;
     BOOL chosen;
     {
         TApplication::ModalGuard modal;
-        chosen = GetSaveFileNameW(&dialog);
+        chosen = getSaveFileName(&dialog);
     }
     if (!chosen)
         return false;
