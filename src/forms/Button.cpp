@@ -17,7 +17,14 @@ LRESULT TButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 void TButton::MakeDefault()
 {
     default_ = true;
-    SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    if (HandleAllocated())
+        HandleCreated();
+}
+
+void TButton::HandleCreated()
+{
+    if (default_)
+        SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
 bool TButton::PressReturn()

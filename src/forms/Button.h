@@ -20,6 +20,7 @@ public:
 protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Command(WORD code) override;
+    void HandleCreated() override;
 
 private:
     bool default_ = false;

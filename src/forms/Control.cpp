@@ -15,24 +15,39 @@ TWinControl::~TWinControl()
 
 void TWinControl::CreateHandle(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle)
 {
-    id_ = parent_.AddControl(*this);
-    window_ = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
-                              bounds.right - bounds.left, bounds.bottom - bounds.top, parent_.Handle(),
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
+    params_ = CreationParams{className, text, style, exStyle, bounds};
+    parent_.AddControl(*this);
+}
+
+void TWinControl::CreateWindowHandle(HWND parentWindow)
+{
+    const RECT& bounds = params_.bounds;
+    window_ = CreateWindowExW(params_.exStyle, params_.className, params_.text.c_str(), WS_CHILD | WS_VISIBLE | params_.style,
+                              bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                              parentWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                              GetModuleHandleW(nullptr), nullptr);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
     SetWindowSubclass(window_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    HandleCreated();
+}
+
+HWND TWinControl::Handle() const
+{
+    if (!window_)
+        parent_.HandleNeeded();
+    return window_;
 }
 
 SIZE TWinControl::Size() const
 {
     RECT bounds;
-    GetWindowRect(window_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
 void TWinControl::MoveTo(int left, int top) const
 {
-    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)

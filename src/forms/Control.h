@@ -1,8 +1,11 @@
 #pragma once
 // TWinControl: a child window of a form, with the form's font, its id in the
-// form, and a window procedure of its own in front of the system's.
+// form, and a window procedure of its own in front of the system's. Its
+// window is made together with the form's, when that is first needed.
 
 #include <windows.h>
+
+#include <string>
 
 class TForm;
 
@@ -17,12 +20,14 @@ public:
     TWinControl(const TWinControl&) = delete;
     TWinControl& operator=(const TWinControl&) = delete;
 
-    HWND Handle() const { return window_; }
+    // The window, made first if the form has none yet.
+    HWND Handle() const;
+    bool HandleAllocated() const { return window_ != nullptr; }
     int Id() const { return id_; }
     TForm& Parent() const { return parent_; }
-    void SetFocus() const { ::SetFocus(window_); }
-    bool Enabled() const { return IsWindowEnabled(window_) != FALSE; }
-    void SetEnabled(bool enabled) const { EnableWindow(window_, enabled); }
+    void SetFocus() const { ::SetFocus(Handle()); }
+    bool Enabled() const { return IsWindowEnabled(Handle()) != FALSE; }
+    void SetEnabled(bool enabled) const { EnableWindow(Handle(), enabled); }
     // Size, and place in the form's client area.
     SIZE Size() const;
     void MoveTo(int left, int top) const;
@@ -39,7 +44,11 @@ public:
 
 protected:
     explicit TWinControl(TForm& parent);
+    // Joins the form with the window that it will be given; called once by
+    // each control's constructor, last.
     void CreateHandle(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle = 0);
+    // Settings that need the window, applied as soon as it exists.
+    virtual void HandleCreated() {}
     // Messages to the control; the default passes them to the system's procedure.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -48,6 +57,9 @@ protected:
     virtual void Enter() {}
 
 private:
+    friend class TForm;
+    void CreateWindowHandle(HWND parentWindow);
+
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                          DWORD_PTR self);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,4 +67,10 @@ private:
     TForm& parent_;
     HWND window_ = nullptr;
     int id_ = 0;
+    struct CreationParams {
+        const wchar_t* className;
+        std::wstring text;
+        DWORD style, exStyle;
+        RECT bounds;
+    } params_{};
 };

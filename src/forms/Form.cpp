@@ -63,34 +63,47 @@ FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int cl
     return settings;
 }
 
-TForm::TForm(const FormSettings& settings) : settings_(settings), font_(settings.messageFont ? CreateMessageFont() : CreateFormFont())
+TForm::TForm(const FormSettings& settings)
+    : settings_(settings), font_(settings.messageFont ? CreateMessageFont() : CreateFormFont())
 {
+    if (Application)
+        Application->Attach(*this);
+}
+
+void TForm::HandleNeeded()
+{
+    if (window_ || creating_)
+        return;
+    creating_ = true;
     RegisterFormClass();
-    RECT bounds{0, 0, settings.width, settings.height};
-    const DWORD style = StyleOf(settings.borderStyle), exStyle = ExStyleOf(settings.borderStyle);
-    if (settings.sizeIsClientArea)
+    RECT bounds{0, 0, settings_.width, settings_.height};
+    const DWORD style = StyleOf(settings_.borderStyle), exStyle = ExStyleOf(settings_.borderStyle);
+    if (settings_.sizeIsClientArea)
         AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
     HWND owner = Application ? Application->Handle() : nullptr;
-    window_ = CreateWindowExW(exStyle, formClass, settings.caption.c_str(), style, 0, 0, bounds.right - bounds.left,
+    window_ = CreateWindowExW(exStyle, formClass, settings_.caption.c_str(), style, 0, 0, bounds.right - bounds.left,
                               bounds.bottom - bounds.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWndProc));
-    if (Application)
-        Application->Attach(*this);
-    if (settings.borderStyle == TBorderStyle::Dialog)
+    if (settings_.borderStyle == TBorderStyle::Dialog)
         TrimSystemMenu(window_);
-    if (settings.showIcon && Application && Application->Icon()) {
+    if (settings_.showIcon && Application && Application->Icon()) {
         SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
         SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->Icon()));
     }
+    for (const auto& [id, control] : controls_)
+        control->CreateWindowHandle(window_);
+    creating_ = false;
 }
 
 TForm::~TForm()
 {
     if (Application)
         Application->Detach(*this);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
+    if (window_) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
 }
 
 void TForm::DoCreate()
@@ -103,14 +116,14 @@ void TForm::SetClientSize(int width, int height)
 {
     RECT bounds{0, 0, width, height};
     AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), menu_ != nullptr, ExStyleOf(settings_.borderStyle));
-    SetWindowPos(window_, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+    SetWindowPos(Handle(), nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetMenu(TMainMenu& menu)
 {
     menu_ = &menu;
-    ::SetMenu(window_, menu.CreateHandle());
+    ::SetMenu(Handle(), menu.CreateHandle());
     // A form given by its client size keeps that size with the menu bar added.
     if (settings_.sizeIsClientArea) {
         RECT bounds{0, 0, settings_.width, settings_.height};
@@ -120,11 +133,13 @@ void TForm::SetMenu(TMainMenu& menu)
     }
 }
 
-int TForm::AddControl(TWinControl& control)
+void TForm::AddControl(TWinControl& control)
 {
     const UINT id = nextControlId_++;
     controls_[id] = &control;
-    return static_cast<int>(id);
+    control.id_ = static_cast<int>(id);
+    if (window_)
+        control.CreateWindowHandle(window_);
 }
 
 TWinControl* TForm::ControlById(UINT id) const
@@ -167,6 +182,7 @@ void TForm::PlaceAtFirstShowing()
 
 void TForm::Show(int showCommand)
 {
+    HandleNeeded();
     PlaceAtFirstShowing();
     AlignControls();
     if (OnShow)
@@ -199,6 +215,8 @@ void TForm::ShowModal()
 
 void TForm::Close()
 {
+    if (!window_)
+        return;
     if (IsMainForm()) {
         DestroyWindow(window_);
         return;

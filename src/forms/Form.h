@@ -46,7 +46,14 @@ public:
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
 
-    HWND Handle() const { return window_; }
+    // The window, made with its controls' windows when first needed: a form
+    // that is never shown costs no windows.
+    HWND Handle()
+    {
+        HandleNeeded();
+        return window_;
+    }
+    void HandleNeeded();
     HFONT FontHandle() const { return font_.get(); }
 
     void Show(int showCommand = SW_SHOWNORMAL);
@@ -58,7 +65,8 @@ public:
 
     void SetClientSize(int width, int height);
     void SetMenu(TMainMenu& menu);
-    int AddControl(TWinControl& control);
+    // Takes the control into the tab order; it gets its window with the form's.
+    void AddControl(TWinControl& control);
     // Gives the control the focus, now or when the form is next activated.
     void FocusControl(const TWinControl& control);
     // Records that the control has the focus; returns the form's control
@@ -90,6 +98,7 @@ private:
 
     FormSettings settings_;
     HWND window_ = nullptr;
+    bool creating_ = false;
     Font font_;
     Brush background_;
     TMainMenu* menu_ = nullptr;

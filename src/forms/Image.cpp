@@ -8,13 +8,15 @@ TImage::TImage(TForm& parent, RECT bounds) : TWinControl(parent)
 void TImage::SetIcon(HICON icon)
 {
     icon_ = icon;
-    InvalidateRect(Handle(), nullptr, TRUE);
+    if (HandleAllocated())
+        InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TImage::LoadBitmapResource(const wchar_t* name)
 {
     bitmap_ = Bitmap(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, 0)));
-    InvalidateRect(Handle(), nullptr, TRUE);
+    if (HandleAllocated())
+        InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 LRESULT TImage::DrawItem(const DRAWITEMSTRUCT& item)

@@ -8,16 +8,17 @@ TLabel::TLabel(TForm& parent, POINT position, const std::wstring& caption)
 {
     CreateHandle(L"STATIC", caption.c_str(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
                  RECT{position.x, position.y, position.x, position.y});
-    SizeToText(caption);
 }
 
-void TLabel::SizeToText(const std::wstring& caption) const
+void TLabel::SizeToText() const
 {
+    wchar_t caption[1024] = L"";
+    const int length = GetWindowTextW(Handle(), caption, 1024);
     SIZE extent{};
     {
         WindowDC dc(Handle());
         Selection font(dc.get(), Parent().FontHandle());
-        GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+        GetTextExtentPoint32W(dc.get(), caption, length, &extent);
     }
     SetWindowPos(Handle(), nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

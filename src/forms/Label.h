@@ -20,9 +20,10 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Command(WORD code) override;
     HBRUSH CtlColor(HDC dc) override;
+    void HandleCreated() override { SizeToText(); }
 
 private:
-    void SizeToText(const std::wstring& caption) const;
+    void SizeToText() const;
 
     COLORREF fontColor_;
     HCURSOR cursor_ = nullptr;
