@@ -22,10 +22,10 @@ void TWinControl::CreateHandle(const wchar_t* className, const wchar_t* text, DW
 void TWinControl::CreateWindowHandle(HWND parentWindow)
 {
     const RECT& bounds = params_.bounds;
-    window_ = CreateWindowExW(params_.exStyle, params_.className, params_.text.c_str(), WS_CHILD | WS_VISIBLE | params_.style,
-                              bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                              parentWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                              GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(params_.exStyle, params_.className, params_.text.c_str(),
+                              WS_CHILD | WS_VISIBLE | params_.style, bounds.left, bounds.top,
+                              bounds.right - bounds.left, bounds.bottom - bounds.top, parentWindow,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
     SetWindowSubclass(window_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     HandleCreated();
