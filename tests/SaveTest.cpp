@@ -346,11 +346,17 @@ protected:
         SaveWith([&](HWND dialog) {
             SendText(file);
             SendKeys({VK_RETURN});
-            if (HWND prompt = Awaited(L"#32770", dialog)) {
+            // An existing file is replaced once the dialog has asked.
+            HWND prompt = nullptr, message = nullptr;
+            WaitUntil([&] {
+                prompt = FindVisibleWindow(uiThread_, L"#32770", dialog);
+                message = FindVisibleWindow(uiThread_, L"TavrelForm", Main());
+                return prompt || message;
+            });
+            if (prompt) {
                 SendKeys({'Y'});
-                WaitUntil([&] { return !IsWindowVisible(prompt); });
+                message = Awaited(L"TavrelForm", Main());
             }
-            HWND message = Awaited(L"TavrelForm", Main());
             ASSERT_NE(message, nullptr);
             Sleep(200);
             seen = ReadForm(message, Main());
