@@ -72,9 +72,8 @@ TForm::TForm(const FormSettings& settings)
 
 void TForm::HandleNeeded()
 {
-    if (window_ || creating_)
+    if (window_)
         return;
-    creating_ = true;
     RegisterFormClass();
     RECT bounds{0, 0, settings_.width, settings_.height};
     const DWORD style = StyleOf(settings_.borderStyle), exStyle = ExStyleOf(settings_.borderStyle);
@@ -93,7 +92,6 @@ void TForm::HandleNeeded()
     }
     for (const auto& [id, control] : controls_)
         control->CreateWindowHandle(window_);
-    creating_ = false;
 }
 
 TForm::~TForm()

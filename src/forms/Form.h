@@ -98,7 +98,6 @@ private:
 
     FormSettings settings_;
     HWND window_ = nullptr;
-    bool creating_ = false;
     Font font_;
     Brush background_;
     TMainMenu* menu_ = nullptr;
