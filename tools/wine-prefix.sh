@@ -3,7 +3,8 @@
 #   wine-prefix.sh ensure BUILD   create BUILD/wineprefix if needed, start its server
 #   wine-prefix.sh stop BUILD     end every Wine process of that prefix
 # Creating takes about 15 s once; later calls return at once.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "wine-prefix.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 action=$1
 build=$(cd "$2" && pwd)
@@ -20,7 +21,9 @@ keeper_alive() {
 
 start_server() {
     # Detached: no stream of ours may stay open in a process that outlives us.
-    setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
+    # A server that is still going down would refuse to start a second one.
+    "$WINESERVER" -w </dev/null >/dev/null 2>&1 9>&- || true
+    setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&- || true
     setsid "$WINE" "$keeper" </dev/null >/dev/null 2>&1 9>&- &
     echo $! >"$prefix/keeper.pid"
     echo "${DISPLAY:-}" >"$prefix/keeper.display"
