@@ -31,25 +31,25 @@ protected:
     HWND AddWindow() const { return AddForm->Handle(); }
     HWND AboutWindow() const { return AboutForm->Handle(); }
 
-    // Opens the add dialog by Edit → 添加(&A) and runs `script` in it;
-    // returns whether the dialog closed by what the script did.
-    bool InAddDialog(const std::function<void()>& script)
+    // Opens `dialog` by `open` and runs `script` in it; returns whether the
+    // dialog closed by what the script did.
+    static bool InModal(HWND dialog, const std::function<void()>& open, const std::function<void()>& script)
     {
-        ModalScript modal(AddWindow(), script);
-        ChooseFromMenu({VK_MENU, 'E'}, 'A');
-        EXPECT_TRUE(modal.Ran()) << "the add dialog did not open";
+        ModalScript modal(dialog, script);
+        open();
+        EXPECT_TRUE(modal.Ran()) << "the dialog did not open";
         Pump(100);
         return modal.ClosedByItself();
     }
 
-    // Opens the About box by F1 and runs `script` in it.
+    // The add dialog by Edit → 添加(&A), the About box by F1.
+    bool InAddDialog(const std::function<void()>& script)
+    {
+        return InModal(AddWindow(), [] { ChooseFromMenu({VK_MENU, 'E'}, 'A'); }, script);
+    }
     bool InAboutBox(const std::function<void()>& script)
     {
-        ModalScript modal(AboutWindow(), script);
-        PressKeys({VK_F1});
-        EXPECT_TRUE(modal.Ran()) << "the About box did not open";
-        Pump(100);
-        return modal.ClosedByItself();
+        return InModal(AboutWindow(), [] { PressKeys({VK_F1}); }, script);
     }
 
     std::wstring Address() const { return AddForm->UrlPath.Text(); }
@@ -423,11 +423,8 @@ TEST_F(DialogTest, AboutBoxClosesByEnterSpaceAndAltO)
 TEST_F(DialogTest, HelpMenuOpensTheAboutBoxToo)
 {
     Start({});
-    ModalScript modal(AboutWindow(), [] { PressKeys({VK_RETURN}); });
-    ChooseFromMenu({VK_MENU, 'H'}, 'A');
-    EXPECT_TRUE(modal.Ran());
-    Pump(100);
-    EXPECT_TRUE(modal.ClosedByItself());
+    EXPECT_TRUE(InModal(
+        AboutWindow(), [] { ChooseFromMenu({VK_MENU, 'H'}, 'A'); }, [] { PressKeys({VK_RETURN}); }));
 }
 
 }  // namespace

@@ -151,11 +151,30 @@ protected:
     }
 
     // Types the name into the dialog and presses Enter.
-    static void Choose(HWND dialog, const std::wstring& name)
+    static void Submit(const std::wstring& name)
     {
         SendText(name);
         Sleep(100);
         SendKeys({VK_RETURN});
+    }
+
+    // The same, for a name that the dialog takes at once.
+    static void Choose(HWND dialog, const std::wstring& name)
+    {
+        Submit(name);
+        WaitUntil([&] { return !IsWindowVisible(dialog); });
+    }
+
+    // The same, for an existing file: returns the dialog's replace prompt.
+    HWND ChooseExisting(HWND dialog, const std::wstring& name) const
+    {
+        Submit(name);
+        return Awaited(L"#32770", dialog);
+    }
+
+    static void Cancel(HWND dialog)
+    {
+        SendKeys({VK_ESCAPE});
         WaitUntil([&] { return !IsWindowVisible(dialog); });
     }
 
@@ -197,10 +216,8 @@ TEST_F(SaveTest, NameWithoutExtensionGetsTheFirstFilterOnesAndReplacesTheFile)
     Start({"http://x.example/"});
     WriteFileBytes(folder_.File(L"list.txt"), std::string(100, 'o'));
     SaveWith([&](HWND dialog) {
-        SendText(folder_.File(L"list"));
-        SendKeys({VK_RETURN});
         // The file exists: the dialog asks first.
-        HWND prompt = Awaited(L"#32770", dialog);
+        HWND prompt = ChooseExisting(dialog, folder_.File(L"list"));
         ASSERT_NE(prompt, nullptr);
         SendKeys({'Y'});
         WaitUntil([&] { return !IsWindowVisible(dialog); });
@@ -216,16 +233,13 @@ TEST_F(SaveTest, DecliningToReplaceReturnsToTheDialog)
     WriteFileBytes(file, "old\r\n");
     bool backInDialog = false;
     SaveWith([&](HWND dialog) {
-        SendText(file);
-        SendKeys({VK_RETURN});
-        HWND prompt = Awaited(L"#32770", dialog);
+        HWND prompt = ChooseExisting(dialog, file);
         ASSERT_NE(prompt, nullptr);
         SendKeys({'N'});
         WaitUntil([&] { return !IsWindowVisible(prompt); });
         Sleep(200);
         backInDialog = IsWindowVisible(dialog) && !FindVisibleWindow(uiThread_, L"#32770", dialog);
-        SendKeys({VK_ESCAPE});
-        WaitUntil([&] { return !IsWindowVisible(dialog); });
+        Cancel(dialog);
     });
     EXPECT_TRUE(backInDialog);
     EXPECT_EQ(FileBytes(file), std::string("old\r\n"));
@@ -254,13 +268,11 @@ TEST_F(SaveTest, NameAndFilterAreOfferedAgainAfterASaveNotAfterACancel)
         SendKeys({VK_MENU, 'N'});
         SendText(folder_.File(L"other"));
         Sleep(100);
-        SendKeys({VK_ESCAPE});
-        WaitUntil([&] { return !IsWindowVisible(dialog); });
+        Cancel(dialog);
     });
     SaveWith([&](HWND dialog) {
         third = ReadOffer(dialog);
-        SendKeys({VK_ESCAPE});
-        WaitUntil([&] { return !IsWindowVisible(dialog); });
+        Cancel(dialog);
     });
     EXPECT_EQ(first.path, L"");
     EXPECT_EQ(first.filterIndex, 0);
@@ -319,9 +331,7 @@ TEST_F(SaveTest, FileHeldWithoutSharingCannotBeCreatedAndStaysAsItWas)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     MessageBoxSeen seen;
     SaveWith([&](HWND dialog) {
-        SendText(file);
-        SendKeys({VK_RETURN});
-        HWND prompt = Awaited(L"#32770", dialog);
+        HWND prompt = ChooseExisting(dialog, file);
         ASSERT_NE(prompt, nullptr);
         SendKeys({'Y'});
         WaitUntil([&] { return !IsWindowVisible(dialog); });
@@ -344,8 +354,7 @@ protected:
         FormSeen seen;
         bool escLeftItOpen = false, closed = false;
         SaveWith([&](HWND dialog) {
-            SendText(file);
-            SendKeys({VK_RETURN});
+            Submit(file);
             // An existing file is replaced once the dialog has asked.
             HWND prompt = nullptr, message = nullptr;
             WaitUntil([&] {

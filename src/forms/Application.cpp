@@ -147,10 +147,10 @@ void TApplication::Detach(TForm& form)
 
 void TApplication::HandleMessage(MSG& message)
 {
-    // A shortcut may open or close a form: go through the forms as they were.
-    const std::vector<TForm*> forms = liveForms_;
-    for (TForm* form : forms)
-        if (form->PreTranslateMessage(message))
+    // A form that takes the message may open or close forms; one that leaves
+    // it has done nothing, so counting through the list stays valid.
+    for (size_t index = 0; index < liveForms_.size(); ++index)
+        if (liveForms_[index]->PreTranslateMessage(message))
             return;
     TranslateMessage(&message);
     DispatchMessageW(&message);

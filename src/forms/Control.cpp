@@ -38,6 +38,13 @@ HWND TWinControl::Handle() const
     return window_;
 }
 
+std::wstring TWinControl::Text() const
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 SIZE TWinControl::Size() const
 {
     RECT bounds;

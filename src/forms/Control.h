@@ -28,6 +28,8 @@ public:
     void SetFocus() const { ::SetFocus(Handle()); }
     bool Enabled() const { return IsWindowEnabled(Handle()) != FALSE; }
     void SetEnabled(bool enabled) const { EnableWindow(Handle(), enabled); }
+    // The window's text: an edit box's contents, a label's or button's caption.
+    std::wstring Text() const;
     // Size, and place in the form's client area.
     SIZE Size() const;
     void MoveTo(int left, int top) const;

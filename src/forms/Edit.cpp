@@ -5,13 +5,6 @@ TEdit::TEdit(TForm& parent, RECT bounds, const std::wstring& text) : TWinControl
     CreateHandle(L"EDIT", text.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, bounds, WS_EX_CLIENTEDGE);
 }
 
-std::wstring TEdit::Text() const
-{
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 void TEdit::SetText(const std::wstring& text)
 {
     if (text != Text())

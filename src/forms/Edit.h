@@ -11,7 +11,6 @@ class TEdit : public TWinControl {
 public:
     TEdit(TForm& parent, RECT bounds, const std::wstring& text);
 
-    std::wstring Text() const;
     // Setting a different text fires OnChange as typing does; the same text
     // changes nothing.
     void SetText(const std::wstring& text);

@@ -153,9 +153,12 @@ TWinControl* TForm::ControlOf(HWND child) const
 
 void TForm::FocusControl(const TWinControl& control)
 {
-    lastFocus_ = control.Handle();
-    if (GetActiveWindow() == window_)
+    if (GetActiveWindow() == Handle()) {
+        focusRequest_ = nullptr;
         ::SetFocus(control.Handle());
+    } else {
+        focusRequest_ = &control;
+    }
 }
 
 TWinControl* TForm::NoteFocus(TWinControl& control) { return std::exchange(focusedControl_, &control); }
@@ -234,22 +237,15 @@ void TForm::AlignControls()
             MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
 }
 
-// The focus leaves with the form and comes back to the same control, or at
-// first to the first control in tab order.
-void TForm::RememberFocus()
-{
-    HWND focus = GetFocus();
-    if (focus && IsChild(window_, focus))
-        lastFocus_ = focus;
-}
-
+// The focus comes back with the form to the control asked for meanwhile,
+// else to the one that had it last, or at first to the first in tab order.
 void TForm::RestoreFocus()
 {
-    HWND target = (lastFocus_ && IsChild(window_, lastFocus_)) ? lastFocus_ : nullptr;
+    const TWinControl* target = std::exchange(focusRequest_, nullptr);
     if (!target)
-        target = GetNextDlgTabItem(window_, nullptr, FALSE);
-    if (target)
-        ::SetFocus(target);
+        target = focusedControl_;
+    if (HWND window = target ? target->Handle() : GetNextDlgTabItem(window_, nullptr, FALSE))
+        ::SetFocus(window);
 }
 
 bool TForm::IsOwnMessage(const MSG& message) const
@@ -308,9 +304,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         AlignControls();
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE)
-            RememberFocus();
-        else
+        if (LOWORD(wParam) != WA_INACTIVE)
             RestoreFocus();
         return 0;
     case WM_SETFOCUS:

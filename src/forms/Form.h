@@ -88,7 +88,6 @@ private:
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void PlaceAtFirstShowing();
     void AlignControls();
-    void RememberFocus();
     void RestoreFocus();
     bool IsOwnMessage(const MSG& message) const;
     bool IsMainForm() const;
@@ -103,8 +102,8 @@ private:
     TMainMenu* menu_ = nullptr;
     std::map<UINT, TWinControl*> controls_;
     UINT nextControlId_ = 100;
-    HWND lastFocus_ = nullptr;
-    TWinControl* focusedControl_ = nullptr;
+    TWinControl* focusedControl_ = nullptr;  // the control that has or last had the focus
+    const TWinControl* focusRequest_ = nullptr;
     bool placed_ = false;
     bool modal_ = false;
     bool modalDone_ = false;

@@ -12,13 +12,12 @@ TLabel::TLabel(TForm& parent, POINT position, const std::wstring& caption)
 
 void TLabel::SizeToText() const
 {
-    wchar_t caption[1024] = L"";
-    const int length = GetWindowTextW(Handle(), caption, 1024);
+    const std::wstring caption = Text();
     SIZE extent{};
     {
         WindowDC dc(Handle());
         Selection font(dc.get(), Parent().FontHandle());
-        GetTextExtentPoint32W(dc.get(), caption, length, &extent);
+        GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
     }
     SetWindowPos(Handle(), nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
