@@ -2,7 +2,7 @@
 # Tavrel's one entry point on Linux:
 #   ./dev.sh run     install what is missing, build, open Tavrel (your own Wine prefix)
 #   ./dev.sh test    the same set-up, then every test (private Wine prefix in build/)
-#   ./dev.sh bench   the same set-up, then the benchmarks
+#   ./dev.sh bench   the same set-up, then the benchmarks (or those named: Store, Window, Save)
 #   ./dev.sh build   install what is missing and build
 set -euo pipefail
 
@@ -33,8 +33,12 @@ build() {
         cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
             -DCMAKE_BUILD_TYPE=Release >/dev/null
     fi
-    cmake --build "$BUILD" --parallel "$(nproc)" -- --no-print-directory | grep -v '^\[' || true
-    [[ ${PIPESTATUS[0]} -eq 0 ]]
+    # Progress lines are dropped; the compiler's messages stay, and with
+    # pipefail a failed build fails the command.
+    if ! cmake --build "$BUILD" --parallel "$(nproc)" -- --no-print-directory 2>&1 | sed -u '/^\[/d'; then
+        say "the build failed"
+        return 1
+    fi
 }
 
 # A private X display when none is given; stopped again on exit.
@@ -77,19 +81,23 @@ run_tests() {
     return $status
 }
 
+# Every benchmark, or the ones named: ./dev.sh bench Store Save
 run_bench() {
     setup
     "$ROOT/tools/wine-prefix.sh" ensure "$BUILD"
-    "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/StoreBench.exe"
-    "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/WindowBench.exe"
-    "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/SaveBench.exe"
+    local names=("$@")
+    ((${#names[@]})) || names=(Store Window Save)
+    local name
+    for name in "${names[@]}"; do
+        "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/${name}Bench.exe"
+    done
 }
 
 run_program() {
     setup
     local exe=$BUILD/src/Tavrel.exe
     if [[ ! -f $exe ]]; then
-        say "Tavrel.exe is not built yet: the main window does not exist in this version"
+        say "the build made no $exe"
         return 1
     fi
     "$ROOT/tools/run-in-user-prefix.sh" "$exe" "${XVFB_PID:+screenshot}"
@@ -97,7 +105,7 @@ run_program() {
 
 case ${1:-} in
     test) shift; run_tests "$@" ;;
-    bench) run_bench ;;
+    bench) shift; run_bench "$@" ;;
     run) run_program ;;
     build) install_missing; build ;;
     *) echo "usage: $0 run|test|bench|build" >&2; exit 2 ;;
