@@ -1,12 +1,15 @@
-// The store's operations against the bare registry calls that its rules
-// spell out (two queries per value read, a delete per value of the old run,
-// a set per line written), over the same seeded values in the same run.
+// The store's operations against the bare registry calls that the literal
+// rules spell out (two queries per value read, a delete per value of the old
+// run, a set per line written), over the same seeded values in the same run;
+// and the store with the browser's time key against the store without it.
 
 #include "BenchSupport.h"
 #include "store/TypedUrlStore.h"
 #include "support/ScratchRegistry.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,26 +26,47 @@ std::vector<std::string> Addresses(int count)
     return addresses;
 }
 
-class TypedUrlsKey {
+// A visit time as the browser writes it: an 8-byte FILETIME.
+std::string BenchTime(int index)
+{
+    const unsigned long long time = 130000000000000000ull + static_cast<unsigned long long>(index);
+    return std::string(reinterpret_cast<const char*>(&time), sizeof time);
+}
+
+class Key {
 public:
-    TypedUrlsKey()
+    explicit Key(const char* path)
     {
-        RegCreateKeyExA(HKEY_CURRENT_USER, TypedUrlsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
     }
-    ~TypedUrlsKey() { RegCloseKey(key_); }
+    ~Key() { RegCloseKey(key_); }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
     HKEY get() const { return key_; }
 
 private:
     HKEY key_ = nullptr;
 };
 
-void Seed(const std::vector<std::string>& addresses)
+void SetValue(HKEY key, int index, DWORD type, const std::string& bytes)
 {
-    TypedUrlsKey key;
-    int index = 1;
-    for (const std::string& address : addresses)
-        RegSetValueExA(key.get(), TypedUrlValueName(index++).c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(address.c_str()), static_cast<DWORD>(address.size() + 1));
+    RegSetValueExA(key, TypedUrlValueName(index).c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
+}
+
+// The run, and a time for each of its addresses when `withTimes`; without,
+// the time key is gone.
+void Seed(const std::vector<std::string>& addresses, bool withTimes)
+{
+    Key key(TypedUrlsKeyPath);
+    for (size_t index = 0; index < addresses.size(); ++index)
+        SetValue(key.get(), static_cast<int>(index + 1), REG_SZ, addresses[index] + '\0');
+    RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlsTimeKeyPath);
+    if (!withTimes)
+        return;
+    Key times(TypedUrlsTimeKeyPath);
+    for (size_t index = 0; index < addresses.size(); ++index)
+        SetValue(times.get(), static_cast<int>(index + 1), REG_BINARY, BenchTime(static_cast<int>(index)));
 }
 
 // The read rule done literally: ask for type and size, then read the data.
@@ -57,24 +81,45 @@ bool FloorRead(HKEY key, const std::string& name, std::vector<char>& buffer)
     return true;
 }
 
-void FloorLoad(std::vector<std::string>& out)
+void FloorLoad()
 {
-    TypedUrlsKey key;
+    Key key(TypedUrlsKeyPath);
+    std::vector<std::string> out;
     std::vector<char> buffer;
     for (int index = 1; FloorRead(key.get(), TypedUrlValueName(index), buffer); ++index)
         out.emplace_back(buffer.data());
 }
 
+// Deletes the run, then writes the list: no time key.
 void FloorRewrite(const std::vector<std::string>& addresses)
 {
-    TypedUrlsKey key;
+    Key key(TypedUrlsKeyPath);
     std::vector<char> buffer;
     for (int index = 1; FloorRead(key.get(), TypedUrlValueName(index), buffer); ++index)
         RegDeleteValueA(key.get(), TypedUrlValueName(index).c_str());
     int index = 1;
     for (const std::string& address : addresses)
-        RegSetValueExA(key.get(), TypedUrlValueName(index++).c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(address.c_str()), static_cast<DWORD>(address.size() + 1));
+        SetValue(key.get(), index++, REG_SZ, address + '\0');
+}
+
+void StoreLoad(const std::vector<std::string>& run)
+{
+    std::vector<std::string> out;
+    LoadTypedUrls([&](std::string_view address, std::optional<VisitTime>) { out.emplace_back(address); });
+    if (out != run)
+        std::fprintf(stderr, "load: the store read something else than was seeded\n");
+}
+
+// The first half of the run, each line with its time when `withTimes`.
+void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std::string>& times, bool withTimes)
+{
+    std::vector<TypedUrl> lines;
+    for (size_t index = 0; index < run.size() / 2; ++index) {
+        lines.push_back({run[index], std::nullopt});
+        if (withTimes)
+            lines.back().time = VisitTime{REG_BINARY, times[index]};
+    }
+    RewriteTypedUrls(lines);
 }
 
 struct Times {
@@ -82,48 +127,58 @@ struct Times {
     double floor = 0;
 };
 
-// Each side runs `rounds` times, alternating with the other, each time on a
-// freshly seeded run; its fastest round counts, which keeps most of a shared
-// machine's noise out of the figures.
-// An operation that leaves the run as it was is measured over one seeding.
-template <typename Floor, typename Store>
-Times Measure(int count, int rounds, bool changesTheRun, Floor&& floor, Store&& store)
+// One side of a comparison: what makes its starting state (nothing when the
+// work leaves it as it was) and the work that is timed.
+struct Side {
+    std::function<void()> prepare;
+    std::function<void()> work;
+};
+
+// The sides run `rounds` times each, in turn; each side's fastest round
+// counts, which keeps most of a shared machine's noise out of the figures.
+Times Measure(int rounds, const Side& floor, const Side& store)
 {
-    ScratchRegistry scratch;
-    const auto run = Addresses(count);
     Times times{1e30, 1e30};
-    Seed(run);
     for (int round = 0; round < rounds; ++round) {
-        if (changesTheRun && round > 0)
-            Seed(run);
-        times.floor = std::min(times.floor, TimeOf([&] { floor(run); }));
-        if (changesTheRun)
-            Seed(run);
-        times.store = std::min(times.store, TimeOf([&] { store(run); }));
+        if (floor.prepare)
+            floor.prepare();
+        times.floor = std::min(times.floor, TimeOf(floor.work));
+        if (store.prepare)
+            store.prepare();
+        times.store = std::min(times.store, TimeOf(store.work));
     }
     return times;
 }
 
-Times MeasureLoad(int count, int rounds)
+// Loading changes nothing, so the run is seeded once.
+Times MeasureLoad(int count, int rounds, bool withTimes)
 {
-    return Measure(
-        count, rounds, false, [](const auto&) { std::vector<std::string> out; FloorLoad(out); },
-        [](const auto& run) {
-            std::vector<std::string> out;
-            LoadTypedUrls([&](std::string address) { out.push_back(std::move(address)); });
-            if (out != run)
-                std::fprintf(stderr, "load: the store read something else than was seeded\n");
-        });
+    ScratchRegistry scratch;
+    const auto run = Addresses(count);
+    Seed(run, withTimes);
+    return Measure(rounds, {nullptr, FloorLoad}, {nullptr, [&] { StoreLoad(run); }});
 }
 
 Times MeasureRewrite(int count, int rounds)
 {
-    const auto half = [](const std::vector<std::string>& run) {
-        return std::vector<std::string>(run.begin(), run.begin() + static_cast<long>(run.size() / 2));
-    };
-    return Measure(
-        count, rounds, true, [&](const auto& run) { FloorRewrite(half(run)); },
-        [&](const auto& run) { RewriteTypedUrls(half(run)); });
+    ScratchRegistry scratch;
+    const auto run = Addresses(count);
+    const std::vector<std::string> half(run.begin(), run.begin() + static_cast<long>(run.size() / 2));
+    const auto seed = [&] { Seed(run, false); };
+    return Measure(rounds, {seed, [&] { FloorRewrite(half); }}, {seed, [&] { StoreRewriteHalf(run, {}, false); }});
+}
+
+// The rewrite with a time key as long as the run ("store") against the same
+// rewrite without one ("floor").
+Times MeasureRewriteTimes(int count, int rounds)
+{
+    ScratchRegistry scratch;
+    const auto run = Addresses(count);
+    std::vector<std::string> times;
+    for (int index = 0; index < count; ++index)
+        times.push_back(BenchTime(index));
+    return Measure(rounds, {[&] { Seed(run, false); }, [&] { StoreRewriteHalf(run, times, false); }},
+                   {[&] { Seed(run, true); }, [&] { StoreRewriteHalf(run, times, true); }});
 }
 
 void Report(const char* name, const Times& small, const Times& large)
@@ -133,16 +188,23 @@ void Report(const char* name, const Times& small, const Times& large)
     PrintRatio(ratio.c_str(), large.store / large.floor);
     PrintRatio(growth.c_str(), (large.store / small.store) / (large.floor / small.floor));
     std::printf("  %s: store %.2f s, floor %.2f s at 100,000; store %.3f s, floor %.3f s at 10,000\n", name,
-                 large.store, large.floor, small.store, small.floor);
+                large.store, large.floor, small.store, small.floor);
 }
 
 }  // namespace
 
 int main()
 {
-    const Times loadSmall = MeasureLoad(10000, 5), loadLarge = MeasureLoad(100000, 2);
+    const Times loadSmall = MeasureLoad(10000, 5, false), loadLarge = MeasureLoad(100000, 2, false);
     Report("load", loadSmall, loadLarge);
+    const Times loadTimes = MeasureLoad(100000, 2, true);
+    PrintRatio("load-times-vs-floor", loadTimes.store / loadTimes.floor);
+    std::printf("  load with times %.2f s, floor without %.2f s at 100,000\n", loadTimes.store, loadTimes.floor);
+
     const Times rewriteSmall = MeasureRewrite(10000, 5), rewriteLarge = MeasureRewrite(100000, 2);
     Report("rewrite", rewriteSmall, rewriteLarge);
+    const Times rewriteTimes = MeasureRewriteTimes(100000, 2);
+    PrintRatio("rewrite-times-vs-rewrite", rewriteTimes.store / rewriteTimes.floor);
+    std::printf("  rewrite with times %.2f s, without %.2f s at 100,000\n", rewriteTimes.store, rewriteTimes.floor);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,7 +106,8 @@ double LoadAlone()
     for (int round = 0; round < 2; ++round) {
         std::vector<std::string> lines;
         best = std::min(best, TimeOf([&] {
-            TypedUrlStore::LoadTypedUrls([&](std::string address) { lines.push_back(std::move(address)); });
+            TypedUrlStore::LoadTypedUrls(
+                [&](std::string_view address, std::optional<TypedUrlStore::VisitTime>) { lines.emplace_back(address); });
         }));
     }
     return best;

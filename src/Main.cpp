@@ -80,7 +80,9 @@ void TMainForm::SetUpSaveDialog()
 void TMainForm::FormCreate()
 {
     TCheckListBox::Update update(UrlListCheckListBox);
-    TypedUrlStore::LoadTypedUrls([this](std::string address) { UrlListCheckListBox.Add(std::move(address)); });
+    TypedUrlStore::LoadTypedUrls([this](std::string_view address, std::optional<TypedUrlStore::VisitTime> time) {
+        UrlListCheckListBox.Add(std::string(address), visitTimes_.Add(time));
+    });
 }
 
 // A failed write is reported here; a file that cannot be created goes to the
@@ -120,12 +122,17 @@ void TMainForm::X1Click() { Close(); }
 
 // Deletes the ticked lines, then writes the run back from the list, also when
 // nothing was ticked. The list is edited first: if the rewrite fails, the
-// lines stay deleted and the error is shown.
+// lines stay deleted and the error is shown. Each line keeps its visit time.
 void TMainForm::D1Click()
 {
-    if (UrlListCheckListBox.Count() > 0)
-        UrlListCheckListBox.DeleteChecked();
-    TypedUrlStore::RewriteTypedUrls(UrlListCheckListBox.Texts());
+    TCheckListBox& list = UrlListCheckListBox;
+    if (list.Count() > 0)
+        list.DeleteChecked();
+    std::vector<TypedUrlStore::TypedUrl> lines;
+    lines.reserve(list.Count());
+    for (size_t index = 0; index < list.Count(); ++index)
+        lines.push_back({list.Text(index), visitTimes_.Find(list.Data(index))});
+    TypedUrlStore::RewriteTypedUrls(lines);
 }
 
 void TMainForm::A1Click() { AddForm->ShowModal(); }

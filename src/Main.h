@@ -5,6 +5,7 @@
 #include "forms/Form.h"
 #include "forms/Menus.h"
 #include "forms/SaveDialog.h"
+#include "store/VisitTimes.h"
 
 #include <string>
 
@@ -45,6 +46,10 @@ public:
 
 private:
     void BuildMenus();
+    // The browser's visit times of the loaded lines; each line's data is
+    // the number of its time here.
+    TypedUrlStore::VisitTimes visitTimes_;
+
     void SetUpSaveDialog();
 };
 

@@ -387,6 +387,40 @@ TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
     EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
 }
 
+TEST_F(MainWindowTest, DeleteKeepsTheBrowsersVisitTimesWithTheirAddresses)
+{
+    const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+    const auto time = [](char which) { return Raw(REG_BINARY, std::string(7, '\0') + which); };
+    SeedKey(timesPath, {{"url1", time('a')}, {"url2", time('b')}, {"url3", time('c')}, {"url4", time('d')}});
+    Start({"a", "b", "c", "d"});
+    Tick({0, 2});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b", "d"}));
+    EXPECT_EQ(ReadKey(timesPath), (KeyContents{{"url1", time('b')}, {"url2", time('d')}}));
+}
+
+// The run is read before anything is written: a value that is no string stops
+// the rewrite with the key as it was.
+TEST_F(MainWindowTest, DeleteOverAValueThatIsNoStringShowsTheErrorAndChangesNothing)
+{
+    const KeyContents start = {{"url1", Sz("a")}, {"url2", Sz("b")}, {"url3", Raw(REG_DWORD, "\x01\0\0\0")}};
+    MessageBoxSeen atLoad, atDelete;
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) { atLoad = ReadAndClose(dialog, nullptr); });
+        StartOver(start);
+    }
+    EXPECT_EQ(atLoad.text, L"Invalid data type for 'url3'");
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+
+    Tick({0});
+    WindowWatcher box(L"#32770", [&](HWND dialog) { atDelete = ReadAndClose(dialog, Main()); });
+    PressKeys({VK_DELETE});
+    PumpUntil([&] { return box.Finished(); });
+    EXPECT_EQ(atDelete.text, L"Invalid data type for 'url3'");
+    EXPECT_EQ(Lines(), Texts{"b"});
+    EXPECT_EQ(ReadKey(typedUrlsPath), start);
+}
+
 TEST_F(MainWindowTest, CtrlATicksEveryLineAndEditMenuUnticksAndInverts)
 {
     Start({"a", "b", "c"});

@@ -3,6 +3,7 @@
 // the failures as the user meets them.
 
 #include "support/MainWindowFixture.h"
+#include "support/ScopedSeam.h"
 
 #include "sys/FileStream.h"
 #include "sys/TextConversion.h"
@@ -420,9 +421,11 @@ TEST_F(FailedWriteTest, ShortWriteKeepsWhatWasWritten)
     Start({"abc", "def"});
     const std::wstring file = folder_.File(L"short.txt");
     WriteFileBytes(file, "previous contents\r\n");
-    TFileStream::writeFile = ShortWrite;
-    const FormSeen seen = SaveAndReadMessage(file, [](HWND) { SendKeys({VK_MENU, VK_F4}); });
-    TFileStream::writeFile = ::WriteFile;
+    FormSeen seen;
+    {
+        ScopedSeam shortWrites(TFileStream::writeFile, ShortWrite);
+        seen = SaveAndReadMessage(file, [](HWND) { SendKeys({VK_MENU, VK_F4}); });
+    }
     ExpectTheMessageDialog(seen);
     EXPECT_EQ(FileBytes(file), std::string("abc\r\n"));
 }
@@ -432,9 +435,8 @@ TEST_F(FailedWriteTest, MessageDialogClosesByItsCloseBox)
     Start({"abc"});
     const std::wstring file = folder_.File(L"short.txt");
     WriteFileBytes(file, "x");
-    TFileStream::writeFile = ShortWrite;
+    ScopedSeam shortWrites(TFileStream::writeFile, ShortWrite);
     SaveAndReadMessage(file, [](HWND message) { ClickAt(message, CloseBoxOf(message)); });
-    TFileStream::writeFile = ::WriteFile;
 }
 
 }  // namespace

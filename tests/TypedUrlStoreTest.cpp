@@ -3,6 +3,7 @@
 
 #include "store/TypedUrlStore.h"
 #include "support/RegistryContents.h"
+#include "support/ScopedSeam.h"
 #include "support/ScratchRegistry.h"
 #include "sys/Exceptions.h"
 #include "sys/Registry.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,16 @@ using Addresses = std::vector<std::string>;
 namespace {
 
 const char* const keyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
+const char* const timeKeyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+
+// The lines as the store takes them, without times.
+std::vector<TypedUrl> Lines(const Addresses& addresses)
+{
+    std::vector<TypedUrl> lines;
+    for (const std::string& address : addresses)
+        lines.push_back({address, std::nullopt});
+    return lines;
+}
 
 struct Operation {
     enum Kind { Load, Append, Rewrite, LoadThenRewrite } kind;
@@ -43,15 +55,17 @@ Outcome RunOperation(const Operation& operation)
         switch (operation.kind) {
         case Operation::Load:
         case Operation::LoadThenRewrite:
-            LoadTypedUrls([&](std::string address) { outcome.delivered.push_back(std::move(address)); });
+            LoadTypedUrls([&](std::string_view address, std::optional<VisitTime>) {
+                outcome.delivered.emplace_back(address);
+            });
             if (operation.kind == Operation::LoadThenRewrite)
-                RewriteTypedUrls(outcome.delivered);
+                RewriteTypedUrls(Lines(outcome.delivered));
             break;
         case Operation::Append:
             AppendTypedUrl(operation.argument.front());
             break;
         case Operation::Rewrite:
-            RewriteTypedUrls(operation.argument);
+            RewriteTypedUrls(Lines(operation.argument));
             break;
         }
     } catch (const ERegistryException& error) {
@@ -94,14 +108,6 @@ const KeyContents emptyTextAt2 = {{"url1", Sz("a")}, {"url2", Sz("")}, {"url3", 
 const KeyContents expandAt2 = {{"url1", Sz("a")}, {"url2", Raw(REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9))}};
 const KeyContents dwordAt3 = {{"url1", Sz("a")}, {"url2", Sz("b")}, {"url3", Raw(REG_DWORD, "\x01\0\0\0")}};
 
-KeyContents Twelve()
-{
-    KeyContents contents;
-    for (int index = 1; index <= 12; ++index)
-        contents[TypedUrlValueName(index)] = Sz("site" + std::to_string(index));
-    return contents;
-}
-
 Addresses TwelveSites()
 {
     Addresses sites;
@@ -109,6 +115,17 @@ Addresses TwelveSites()
         sites.push_back("site" + std::to_string(index));
     return sites;
 }
+
+// url1 … urlN holding the texts.
+KeyContents TypedUrlRunOf(const Addresses& addresses)
+{
+    KeyContents contents;
+    for (size_t index = 0; index < addresses.size(); ++index)
+        contents[TypedUrlValueName(static_cast<int>(index + 1))] = Sz(addresses[index]);
+    return contents;
+}
+
+KeyContents Twelve() { return TypedUrlRunOf(TwelveSites()); }
 
 KeyContents With(KeyContents contents, const std::string& name, StoredValue value)
 {
@@ -155,8 +172,8 @@ const StoreCase storeCases[] = {
     // A non-string value with data inside the run is an error.
     {"DwordLoadKeepsWhatCameBefore", dwordAt3, Load(), {"a", "b"}, L"Invalid data type for 'url3'", dwordAt3},
     {"DwordAppendWritesNothing", dwordAt3, Append("x"), {}, L"Invalid data type for 'url3'", dwordAt3},
-    {"DwordRewriteHasDeletedBefore", dwordAt3, Rewrite({"x"}), {}, L"Invalid data type for 'url3'",
-     KeyContents{{"url3", Raw(REG_DWORD, "\x01\0\0\0")}}},
+    // The run is read before anything changes, so a rewrite that meets such a value changes nothing.
+    {"DwordRewriteChangesNothing", dwordAt3, Rewrite({"x"}), {}, L"Invalid data type for 'url3'", std::nullopt},
     {"BinaryIsAnError", KeyContents{{"url1", Raw(REG_BINARY, "\x05")}}, Load(), {}, L"Invalid data type for 'url1'", std::nullopt},
     {"MultiSzIsAnError", KeyContents{{"url1", Raw(REG_MULTI_SZ, std::string("a\0\0", 3))}}, Load(), {},
      L"Invalid data type for 'url1'", std::nullopt},
@@ -189,25 +206,198 @@ INSTANTIATE_TEST_SUITE_P(Run, StoreCaseTest, testing::ValuesIn(storeCases),
 
 // --- a write failing in the middle of a rewrite --------------------------
 
-LSTATUS APIENTRY RefuseUrl3(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+const char* refusedName = "";
+
+LSTATUS APIENTRY RefuseOneName(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
-    if (std::string(name) == "url3")
+    if (std::string(name) == refusedName)
         return ERROR_ACCESS_DENIED;
     return RegSetValueExA(key, name, reserved, type, data, size);
 }
 
-TEST_F(StoreTest, FailedWriteMidRewriteKeepsWhatWasWrittenAndTheOldRunDeleted)
+class RewriteFailureTest : public StoreTest, public testing::WithParamInterface<const char*> {};
+
+// The user deleted "2" of five: whichever write fails, every line of the list
+// is still in the key, at its new index or its old one.
+TEST_P(RewriteFailureTest, LosesNoLineOfTheListAndTheNextRewriteLeavesExactlyIt)
 {
     SeedKey(keyPath, five);
-    TRegistry::setValue = RefuseUrl3;
-    const Outcome outcome = RunOperation(Rewrite({"x", "y", "z", "w"}));
-    TRegistry::setValue = RegSetValueExA;
+    const Addresses list = {"1", "3", "4", "5"};
+    refusedName = GetParam();
+    Outcome outcome;
+    {
+        ScopedSeam refused(TRegistry::setValue, RefuseOneName);
+        outcome = RunOperation(Rewrite(list));
+    }
 
-    EXPECT_EQ(WideToUtf8(outcome.error), "Failed to set data for 'url3'");
-    EXPECT_EQ(ReadKey(keyPath), (KeyContents{{"url1", Sz("x")}, {"url2", Sz("y")}}));
-    // The next rewrite from the same list restores the run.
-    EXPECT_EQ(RunOperation(Rewrite({"x", "y", "z", "w"})).error, L"");
-    EXPECT_EQ(ReadKey(keyPath)->size(), 4u);
+    EXPECT_EQ(WideToUtf8(outcome.error), std::string("Failed to set data for '") + GetParam() + "'");
+    const auto key = ReadKey(keyPath);
+    std::vector<std::string> kept;
+    for (const auto& [name, value] : *key)
+        kept.push_back(value.bytes);
+    for (const std::string& address : list)
+        EXPECT_NE(std::find(kept.begin(), kept.end(), Sz(address).bytes), kept.end()) << address;
+
+    EXPECT_EQ(RunOperation(Rewrite(list)).error, L"");
+    EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf(list));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachIndex, RewriteFailureTest, testing::Values("url1", "url2", "url3", "url4"),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param); });
+
+// --- visit times, kept with their addresses -------------------------------
+
+// A FILETIME as the browser stores it, distinct for each line.
+StoredValue Time(int line) { return Raw(REG_BINARY, std::string(7, '\x01') + static_cast<char>(line)); }
+
+KeyContents Times(std::initializer_list<int> lines)
+{
+    KeyContents times;
+    for (int line : lines)
+        times[TypedUrlValueName(line)] = Time(line);
+    return times;
+}
+
+struct LoadedLine {
+    std::string address;
+    std::optional<StoredValue> time;
+};
+
+std::vector<LoadedLine> LoadLines()
+{
+    std::vector<LoadedLine> lines;
+    LoadTypedUrls([&](std::string_view address, std::optional<VisitTime> time) {
+        lines.push_back({std::string(address), std::nullopt});
+        if (time)
+            lines.back().time = Raw(time->type, std::string(time->bytes));
+    });
+    return lines;
+}
+
+// What the delete command does: the loaded lines without the ticked ones,
+// then the lines added since, and a rewrite of them all.
+void DeleteAndRewrite(std::vector<LoadedLine> lines, const std::vector<int>& ticked, const Addresses& added)
+{
+    for (auto line = ticked.rbegin(); line != ticked.rend(); ++line)
+        lines.erase(lines.begin() + *line);
+    for (const std::string& address : added)
+        lines.push_back({address, std::nullopt});
+    std::vector<TypedUrl> rewritten;
+    for (const LoadedLine& line : lines) {
+        rewritten.push_back({line.address, std::nullopt});
+        if (line.time)
+            rewritten.back().time = VisitTime{line.time->type, line.time->bytes};
+    }
+    RewriteTypedUrls(rewritten);
+}
+
+struct TimeCase {
+    const char* name;
+    KeyContents addresses;
+    std::optional<KeyContents> times;  // nullopt: no time key
+    std::vector<int> ticked;           // lines of the loaded list, from 0
+    Addresses added;
+    KeyContents addressesAfter;
+    std::optional<KeyContents> timesAfter;
+};
+
+void PrintTo(const TimeCase& timeCase, std::ostream* out) { *out << timeCase.name; }
+
+const Addresses abcde = {"a", "b", "c", "d", "e"};
+const KeyContents gapWithTimes = {{"url1", Sz("a")}, {"url2", Sz("b")}, {"url4", Sz("d")}};
+const KeyContents oddTimes = {{"url1", Raw(REG_BINARY, "\x01\x02\x03")},
+                              {"url2", Raw(REG_DWORD, "\x04\0\0\0")},
+                              {"url3", Raw(REG_SZ, std::string("x\0", 2))},
+                              {"url4", Raw(REG_BINARY, "")},
+                              {"url5", Raw(REG_BINARY, std::string(20, '\x09'))}};
+
+const TimeCase timeCases[] = {
+    {"Lines1And3OfFive", TypedUrlRunOf(abcde), Times({1, 2, 3, 4, 5}), {1, 3}, {},
+     TypedUrlRunOf({"a", "c", "e"}), KeyContents{{"url1", Time(1)}, {"url2", Time(3)}, {"url3", Time(5)}}},
+    {"EveryLine", TypedUrlRunOf(abcde), Times({1, 2, 3, 4, 5}), {0, 1, 2, 3, 4}, {}, KeyContents{}, KeyContents{}},
+    {"NoLine", TypedUrlRunOf(abcde), Times({1, 2, 3, 4, 5}), {}, {}, TypedUrlRunOf(abcde), Times({1, 2, 3, 4, 5})},
+    // Lines added since start-up have no time, and a time left at their slot goes.
+    {"ListLongerThanTheRunAfterAdds", TypedUrlRunOf({"a", "b", "c"}), Times({1, 2, 3, 4, 5}), {}, {"x", "y"},
+     TypedUrlRunOf({"a", "b", "c", "x", "y"}), Times({1, 2, 3})},
+    // Beyond the gap a pair stays a pair; the time at the gap itself is past the run and the list.
+    {"PairBeyondTheGapUntouched", gapWithTimes, Times({1, 2, 3, 4}), {0}, {},
+     KeyContents{{"url1", Sz("b")}, {"url4", Sz("d")}},
+     KeyContents{{"url1", Time(2)}, {"url3", Time(3)}, {"url4", Time(4)}}},
+    {"FewerTimesThanAddresses", TypedUrlRunOf({"a", "b", "c", "d"}), Times({1, 3}), {0}, {},
+     TypedUrlRunOf({"b", "c", "d"}), KeyContents{{"url2", Time(3)}}},
+    // A time is copied as it was read, whatever its type and size.
+    {"OddTimesCopiedUnchanged", TypedUrlRunOf(abcde), oddTimes, {0}, {}, TypedUrlRunOf({"b", "c", "d", "e"}),
+     KeyContents{{"url1", oddTimes.at("url2")}, {"url2", oddTimes.at("url3")}, {"url3", oddTimes.at("url4")},
+                 {"url4", oddTimes.at("url5")}}},
+    {"NoTimeKeyIsNotCreated", TypedUrlRunOf(abcde), std::nullopt, {0}, {}, TypedUrlRunOf({"b", "c", "d", "e"}),
+     std::nullopt},
+};
+
+class TimeCaseTest : public StoreTest, public testing::WithParamInterface<TimeCase> {};
+
+TEST_P(TimeCaseTest, DeleteKeepsEachTimeWithItsAddress)
+{
+    const TimeCase& timeCase = GetParam();
+    SeedKey(keyPath, timeCase.addresses);
+    if (timeCase.times)
+        SeedKey(timeKeyPath, *timeCase.times);
+
+    DeleteAndRewrite(LoadLines(), timeCase.ticked, timeCase.added);
+
+    EXPECT_EQ(ReadKey(keyPath), timeCase.addressesAfter);
+    EXPECT_EQ(ReadKey(timeKeyPath), timeCase.timesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TimeCaseTest, testing::ValuesIn(timeCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(StoreTest, LoadHandsOverEachTimeWithItsAddressAndNoTimeWhereItHasNone)
+{
+    SeedKey(keyPath, TypedUrlRunOf({"a", "b", "c"}));
+    SeedKey(timeKeyPath, {{"url1", oddTimes.at("url5")}, {"url3", Time(3)}, {"url4", Time(4)}});
+    const auto lines = LoadLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].time, oddTimes.at("url5"));
+    EXPECT_EQ(lines[1].time, std::nullopt);
+    EXPECT_EQ(lines[2].time, Time(3));
+}
+
+TEST_F(StoreTest, AppendDeletesATimeLeftAtItsSlotAndCreatesNoTimeKey)
+{
+    SeedKey(keyPath, TypedUrlRunOf({"a", "b"}));
+    SeedKey(timeKeyPath, Times({1, 3, 4}));
+    AppendTypedUrl("c");
+    EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf({"a", "b", "c"}));
+    EXPECT_EQ(ReadKey(timeKeyPath), Times({1, 4}));
+
+    RegDeleteTreeA(HKEY_CURRENT_USER, timeKeyPath);
+    AppendTypedUrl("d");
+    EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf({"a", "b", "c", "d"}));
+    EXPECT_EQ(ReadKey(timeKeyPath), std::nullopt);
+}
+
+// Refuses to store a time (binary data) at url2; addresses go through.
+LSTATUS APIENTRY RefuseTimeAtUrl2(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (type == REG_BINARY && std::string(name) == "url2")
+        return ERROR_ACCESS_DENIED;
+    return RegSetValueExA(key, name, reserved, type, data, size);
+}
+
+TEST_F(StoreTest, FailedTimeWriteNamesTheTimeValueAfterTheAddressesAreComplete)
+{
+    SeedKey(keyPath, TypedUrlRunOf({"a", "b", "c"}));
+    SeedKey(timeKeyPath, Times({1, 2, 3}));
+    std::wstring error;
+    try {
+        ScopedSeam refused(TRegistry::setValue, RefuseTimeAtUrl2);
+        DeleteAndRewrite(LoadLines(), {0}, {});
+    } catch (const ERegistryException& failure) {
+        error = failure.Message();
+    }
+    EXPECT_EQ(WideToUtf8(error), "Failed to set data for 'TypedURLsTime\\url2'");
+    EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf({"b", "c"}));
+    EXPECT_EQ(ReadKey(timeKeyPath), (KeyContents{{"url1", Time(2)}, {"url2", Time(2)}, {"url3", Time(3)}}));
 }
 
 // --- address bytes ---------------------------------------------------------

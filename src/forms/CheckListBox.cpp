@@ -60,9 +60,9 @@ int TCheckListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Hand
 
 void TCheckListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL, index, 0); }
 
-void TCheckListBox::Add(std::string text)
+void TCheckListBox::Add(std::string text, LineData data)
 {
-    lines_.push_back({std::move(text), false});
+    lines_.push_back({std::move(text), data, false});
     if (!updating_)
         SyncCount();
 }

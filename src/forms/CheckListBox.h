@@ -1,10 +1,13 @@
 #pragma once
 // TCheckListBox: a list of 8-bit texts, each with a two-state check box.
 // The lines live in our own vector and only the visible ones are drawn, so
-// the list stays quick and small with a hundred thousand lines.
+// the list stays quick and small with a hundred thousand lines. Each line
+// may carry a number of its owner's (its data), which stays with the line
+// as its mark does.
 
 #include "forms/Control.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@ public:
 
     size_t Count() const { return lines_.size(); }
     const std::string& Text(size_t index) const { return lines_.at(index).text; }
+    using LineData = std::uint32_t;
+    LineData Data(size_t index) const { return lines_.at(index).data; }
     std::vector<std::string> Texts() const;
     bool Checked(size_t index) const { return lines_.at(index).checked; }
     void SetChecked(size_t index, bool checked);
@@ -26,7 +31,7 @@ public:
     void SetItemIndex(int index);
 
     // Appends an unticked line.
-    void Add(std::string text);
+    void Add(std::string text, LineData data = 0);
     // Removes every ticked line, from the last to the first; the selected
     // line stays selected where it now stands.
     void DeleteChecked();
@@ -66,6 +71,7 @@ protected:
 private:
     struct Line {
         std::string text;
+        LineData data = 0;
         bool checked = false;
     };
 

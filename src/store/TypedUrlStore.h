@@ -4,29 +4,52 @@
 // ending before the first value that reads as empty. Addresses are the
 // values' bytes in the ANSI code page, handed over unchanged.
 //
-// Every operation opens the key afresh and closes it before returning;
+// Since Internet Explorer 10 the sibling key TypedURLsTime holds, under the
+// same value names, when each address was last typed. The store keeps each
+// time with its address, as opaque data, whenever that key exists; it never
+// creates it, and nothing in it is an error on reading.
+//
+// Every operation opens the keys afresh and closes them before returning;
 // failures are raised as ERegistryException.
 
+#include "sys/Registry.h"
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TypedUrlStore {
 
 extern const char* const TypedUrlsKeyPath;
+extern const char* const TypedUrlsTimeKeyPath;
 
 // "url" followed by the decimal index: url1, url2, …, url10.
 std::string TypedUrlValueName(int index);
 
-using TypedUrlSink = std::function<void(std::string address)>;
+// A visit time as the browser stored it: type and bytes, never interpreted.
+using VisitTime = RegistryData;
 
-// Hands each address of the run to `sink` as soon as it is read, in order.
+// One line of the history: its address and, when it has one, its time.
+struct TypedUrl {
+    std::string_view address;
+    std::optional<VisitTime> time;
+};
+
+// Called for each line as soon as it is read; the views last for the call.
+using TypedUrlSink = std::function<void(std::string_view address, std::optional<VisitTime> time)>;
+
+// Hands each address of the run to `sink` in order, with its time.
 void LoadTypedUrls(const TypedUrlSink& sink);
 
-// Writes `address` at the first free index, just after the run.
-void AppendTypedUrl(const std::string& address);
+// Writes `address` at the first free index, just after the run; a time left
+// at that index belongs to no address any more and is deleted.
+void AppendTypedUrl(std::string_view address);
 
-// Deletes the run and writes `addresses` as url1 … urlM in order.
-void RewriteTypedUrls(const std::vector<std::string>& addresses);
+// Replaces the run with `lines` as url1 … urlM, and their times likewise.
+// The run is read first and overwritten in place before what is left past
+// the list is deleted, so a failure at any step loses no line of the list.
+void RewriteTypedUrls(const std::vector<TypedUrl>& lines);
 
 }  // namespace TypedUrlStore

@@ -40,21 +40,31 @@ void TRegistry::CloseKey()
     currentKey_ = nullptr;
 }
 
+TRegistry::QueryResult TRegistry::Query(const std::string& name, DWORD& type, DWORD& size)
+{
+    size = static_cast<DWORD>(buffer_.size() - 1);
+    LSTATUS status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
+    if (status == ERROR_MORE_DATA) {
+        buffer_.resize(size + size_t{1});
+        status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
+        return status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Unreadable;
+    }
+    return status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
+}
+
 std::string TRegistry::ReadString(const std::string& name)
 {
     if (!currentKey_)
         return {};
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>(buffer_.size() - 1);
-    auto* data = reinterpret_cast<BYTE*>(buffer_.data());
-    LSTATUS status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, data, &size);
-    if (status == ERROR_MORE_DATA) {
-        buffer_.resize(size + size_t{1});
-        data = reinterpret_cast<BYTE*>(buffer_.data());
-        if (RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, data, &size) != ERROR_SUCCESS)
-            RaiseFor(L"Failed to get data for '%s'", name);
-    } else if (status != ERROR_SUCCESS) {
+    DWORD size = 0;
+    switch (Query(name, type, size)) {
+    case QueryResult::Missing:
         return {};
+    case QueryResult::Unreadable:
+        RaiseFor(L"Failed to get data for '%s'", name);
+    case QueryResult::Read:
+        break;
     }
     if (size == 0)
         return {};
@@ -64,12 +74,32 @@ std::string TRegistry::ReadString(const std::string& name)
     return std::string(buffer_.data(), strnlen(buffer_.data(), size));
 }
 
-void TRegistry::WriteString(const std::string& name, const std::string& text)
+std::optional<RegistryData> TRegistry::ReadData(const std::string& name)
 {
-    const auto size = static_cast<DWORD>(text.size() + 1);
-    const auto* data = reinterpret_cast<const BYTE*>(text.c_str());
-    if (!currentKey_ || setValue(currentKey_, name.c_str(), 0, REG_SZ, data, size) != ERROR_SUCCESS)
-        RaiseFor(L"Failed to set data for '%s'", name);
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (!currentKey_ || Query(name, type, size) != QueryResult::Read)
+        return std::nullopt;
+    return RegistryData{type, std::string_view(buffer_.data(), size)};
+}
+
+void TRegistry::WriteString(const std::string& name, std::string_view text)
+{
+    // The text and its terminating NUL; a view need not be terminated.
+    text_.assign(text.data(), text.size());
+    SetValue(name, REG_SZ, std::string_view(text_.c_str(), text_.size() + 1), name);
+}
+
+void TRegistry::WriteData(const std::string& name, const RegistryData& data, const std::string& shownName)
+{
+    SetValue(name, data.type, data.bytes, shownName);
+}
+
+void TRegistry::SetValue(const std::string& name, DWORD type, std::string_view bytes, const std::string& shownName)
+{
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    if (!currentKey_ || setValue(currentKey_, name.c_str(), 0, type, data, static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS)
+        RaiseFor(L"Failed to set data for '%s'", shownName);
 }
 
 bool TRegistry::DeleteValue(const std::string& name)

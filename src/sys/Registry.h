@@ -5,8 +5,16 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A value's type and bytes, taken as they are.
+struct RegistryData {
+    DWORD type = REG_NONE;
+    std::string_view bytes;
+};
 
 class TRegistry {
 public:
@@ -29,7 +37,15 @@ public:
 
     // Stores `text` as REG_SZ with its terminating NUL (length + 1 bytes).
     // Raises ERegistryException "Failed to set data for '%s'".
-    void WriteString(const std::string& name, const std::string& text);
+    void WriteString(const std::string& name, std::string_view text);
+
+    // Any value, of any type and size; nullopt when it is missing or cannot
+    // be read. The bytes stay valid until the next read of this accessor.
+    std::optional<RegistryData> ReadData(const std::string& name);
+
+    // Stores `data` exactly. A failure raises "Failed to set data for '%s'"
+    // naming the value as `shownName`.
+    void WriteData(const std::string& name, const RegistryData& data, const std::string& shownName);
 
     bool DeleteValue(const std::string& name);
 
@@ -38,10 +54,19 @@ public:
     static SetValueFunction setValue;
 
 private:
+    // Reads `name` into buffer_ in one query, or in two when it is larger
+    // than the buffer (the first query then gives its size). Unreadable: the
+    // value exists but the second query failed.
+    enum class QueryResult { Read, Missing, Unreadable };
+    QueryResult Query(const std::string& name, DWORD& type, DWORD& size);
+    BYTE* Buffer() { return reinterpret_cast<BYTE*>(buffer_.data()); }
+    void SetValue(const std::string& name, DWORD type, std::string_view bytes, const std::string& shownName);
+
     static constexpr REGSAM access_ = KEY_ALL_ACCESS;
     const HKEY rootKey_ = HKEY_CURRENT_USER;
     HKEY currentKey_ = nullptr;
     // Most values fit here and are read in one query; larger ones are asked
     // for their size first.
     std::vector<char> buffer_;
+    std::string text_;  // a string being written, with its NUL
 };
