@@ -1,6 +1,7 @@
 #include "forms/Application.h"
 
 #include "forms/Form.h"
+#include "forms/ModalGuard.h"
 #include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
@@ -35,6 +36,9 @@ int StartupShowCommand()
     }
 }
 
+// The messages by which the application window passes things on to the main form.
+bool IsMainMessage(UINT message) { return message == WM_ACTIVATE || message == WM_SIZE; }
+
 }  // namespace
 
 std::wstring ErrorDisplayText(const std::wstring& message)
@@ -44,48 +48,43 @@ std::wstring ErrorDisplayText(const std::wstring& message)
     return message;
 }
 
-TApplication::TApplication() { Application = this; }
+TApplication::TApplication()
+{
+    Application = this;
+    Register(this);
+    SetErrorHandler([this] { HandleException(); });
+}
 
 TApplication::~TApplication()
 {
+    mainForm_ = nullptr;
     forms_.clear();
-    if (window_)
-        DestroyWindow(window_);
+    SetErrorHandler(nullptr);
+    Register(nullptr);
     if (Application == this)
         Application = nullptr;
 }
 
+// The application window owns the forms and carries the taskbar button,
+// which is why it has the application's title rather than a form's caption.
 void TApplication::Initialize()
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
-    CreateHandle();
-}
-
-// The application window owns the forms and carries the taskbar button,
-// which is why it has the application's title rather than a form's caption.
-void TApplication::CreateHandle()
-{
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = icon_;
-    windowClass.hIconSm = icon_;
-    windowClass.lpszClassName = applicationClass;
-    RegisterClassExW(&windowClass);
+    WindowParams params;
+    params.text = title_.c_str();
+    params.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    window_ = CreateWindowExW(0, applicationClass, title_.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, x, y, 0, 0,
-                              nullptr, nullptr, windowClass.hInstance, nullptr);
+    params.bounds = {x, y, x, y};
+    CreateOwnWindow({applicationClass, 0, icon_, nullptr}, params);
 }
 
 void TApplication::SetTitle(const std::wstring& title)
 {
     title_ = title;
-    if (window_)
-        SetWindowTextW(window_, title_.c_str());
+    if (Window())
+        SetWindowTextW(Window(), title_.c_str());
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -106,29 +105,36 @@ void TApplication::ShowMainForm()
     if (!mainForm_)
         return;
     const int state = StartupShowCommand();
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ShowWindow(Window(), SW_SHOWNOACTIVATE);
     mainForm_->Show(state == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     if (state == SW_SHOWMINIMIZED)
-        ShowWindow(window_, SW_MINIMIZE);
+        ShowWindow(Window(), SW_MINIMIZE);
 }
 
 void TApplication::Run()
 {
     ShowMainForm();
-    MSG message;
-    while (!terminated_ && GetMessageW(&message, nullptr, 0, 0) > 0)
-        HandleMessage(message);
+    Loop(nullptr, true);
 }
 
-void TApplication::ProcessMessages()
+void TApplication::RunUntil(const std::function<bool()>& done) { Loop(done, true); }
+
+void TApplication::ProcessMessages() { Loop(nullptr, false); }
+
+void TApplication::Loop(const std::function<bool()>& done, bool wait)
 {
     MSG message;
-    while (!terminated_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
+    while (!terminated_ && !(done && done())) {
+        if (wait) {
+            if (GetMessageW(&message, nullptr, 0, 0) <= 0)
+                terminated_ = true;
+        } else if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            return;
+        } else if (message.message == WM_QUIT) {
             terminated_ = true;
-            break;
         }
-        HandleMessage(message);
+        if (!terminated_)
+            HandleMessage(message);
     }
 }
 
@@ -174,69 +180,38 @@ void TApplication::ShowException(const std::wstring& message)
 {
     const std::wstring text = ErrorDisplayText(message);
     ModalGuard modal;
-    MessageBoxW(window_, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(Window(), text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    HWND main = mainForm_ && IsMainMessage(message) ? mainForm_->Handle() : nullptr;
+    switch (message) {
     // Activating the application (its taskbar button) hands the focus on to
     // the main form, the window the user works in.
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && Application && Application->mainForm_ &&
-        IsWindowVisible(Application->mainForm_->Handle()) && IsWindowEnabled(Application->mainForm_->Handle())) {
-        SetActiveWindow(Application->mainForm_->Handle());
-        return 0;
-    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && main && IsWindowVisible(main) && IsWindowEnabled(main)) {
+            SetActiveWindow(main);
+            return 0;
+        }
+        break;
     // The main form goes and comes back with the minimised application.
-    if (message == WM_SIZE && Application && Application->mainForm_) {
-        HWND main = Application->mainForm_->Handle();
+    case WM_SIZE:
+        if (!main)
+            break;
         if (wParam == SIZE_MINIMIZED && IsWindowVisible(main)) {
             ShowWindow(main, SW_HIDE);
-            Application->mainHiddenByMinimize_ = true;
-        } else if (wParam == SIZE_RESTORED && Application->mainHiddenByMinimize_) {
-            Application->mainHiddenByMinimize_ = false;
+            mainHiddenByMinimize_ = true;
+        } else if (wParam == SIZE_RESTORED && mainHiddenByMinimize_) {
+            mainHiddenByMinimize_ = false;
             ShowWindow(main, SW_SHOW);
         }
         return 0;
-    }
-    if (message == WM_CLOSE && Application && Application->mainForm_) {
-        Application->mainForm_->Close();
+    case WM_CLOSE:
+        if (!mainForm_)
+            break;
+        mainForm_->Close();
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-namespace {
-
-struct ThreadWindows {
-    HWND except;
-    std::vector<HWND>* disabled;
-};
-
-BOOL CALLBACK DisableWindow(HWND window, LPARAM context)
-{
-    auto* windows = reinterpret_cast<ThreadWindows*>(context);
-    if (window != windows->except && IsWindowEnabled(window)) {
-        EnableWindow(window, FALSE);
-        windows->disabled->push_back(window);
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-TApplication::ModalGuard::ModalGuard(HWND except) : active_(GetActiveWindow())
-{
-    ThreadWindows windows{except, &disabled_};
-    EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&windows));
-}
-
-TApplication::ModalGuard::~ModalGuard()
-{
-    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
-        if (IsWindow(*it))
-            EnableWindow(*it, TRUE);
-    // A system dialog owned by the application window hands the activation
-    // to its owner while the forms are still disabled.
-    if (active_ && IsWindowVisible(active_) && IsWindowEnabled(active_))
-        SetActiveWindow(active_);
+    return DefaultProc(message, wParam, lParam);
 }

@@ -1,29 +1,29 @@
 #pragma once
 // TApplication: the program's title and hidden application window, its
-// forms, the message loop, modal state and the application-wide error
-// display.
+// forms, the message loop and the application-wide error display. It is the
+// forms' owner, and registers itself and its error display when it starts.
+
+#include "forms/FormOwner.h"
+#include "forms/Window.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class Exception;
-class TForm;
-
-class TApplication {
+class TApplication : public TWindow, public TFormOwner {
 public:
     TApplication();
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication() override;
 
+    // Makes the application window; raises when it cannot be made.
     void Initialize();
     void SetTitle(const std::wstring& title);
     const std::wstring& Title() const { return title_; }
-    HWND Handle() const { return window_; }
-    HICON Icon() const { return icon_; }
+    HWND Handle() const override { return Window(); }
+    HICON Icon() const override { return icon_; }
 
     // Creates a form, hidden, and keeps it until the application ends. The
     // first form created is the main form. Its creation handler runs here;
@@ -36,51 +36,36 @@ public:
         Adopt(std::move(form));
     }
 
-    TForm* MainForm() const { return mainForm_; }
-
-    // Every form that exists sees the messages first, for its shortcuts and
-    // dialog keys; forms add and remove themselves.
-    void Attach(TForm& form);
-    void Detach(TForm& form);
+    TForm* MainForm() const override { return mainForm_; }
+    void Attach(TForm& form) override;
+    void Detach(TForm& form) override;
 
     // Shows the main form in the state the process was started with.
     void ShowMainForm();
     // Shows the main form and runs the message loop until it closes.
     void Run();
+    void RunUntil(const std::function<bool()>& done) override;
     // Handles the messages waiting now, as the loop does.
     void ProcessMessages();
     bool Terminated() const { return terminated_; }
-    void Terminate();
-
-    // Takes one message through shortcuts, dialog keys and dispatch.
-    void HandleMessage(MSG& message);
+    void Terminate() override;
 
     // The error display. Call from inside a catch block.
     void HandleException();
     void ShowException(const std::wstring& message);
 
-    // While a modal window is up, every other window of the program is
-    // disabled. The guard enables them again when it goes, and gives the
-    // activation back to the window that had it.
-    class ModalGuard {
-    public:
-        explicit ModalGuard(HWND except = nullptr);
-        ~ModalGuard();
-        ModalGuard(const ModalGuard&) = delete;
-        ModalGuard& operator=(const ModalGuard&) = delete;
-
-    private:
-        std::vector<HWND> disabled_;
-        HWND active_;
-    };
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
-    void CreateHandle();
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The one message loop: takes each message through the forms' shortcuts
+    // and dialog keys, then dispatches it, until `done` holds or the
+    // application ends; without `wait`, also when no message is waiting.
+    void Loop(const std::function<bool()>& done, bool wait);
+    void HandleMessage(MSG& message);
 
     std::wstring title_;
-    HWND window_ = nullptr;
     HICON icon_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TForm*> liveForms_;

@@ -1,11 +1,11 @@
 #include "forms/Button.h"
 
-TButton::TButton(TForm& parent, RECT bounds, const std::wstring& caption) : TWinControl(parent)
+TButton::TButton(TControlHost& parent, RECT bounds, const std::wstring& caption) : TWinControl(parent)
 {
     CreateHandle(L"BUTTON", caption.c_str(), WS_TABSTOP | BS_PUSHBUTTON, bounds);
 }
 
-LRESULT TButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TButton::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETFOCUS)
         SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
@@ -33,8 +33,11 @@ bool TButton::PressReturn()
     return true;
 }
 
-void TButton::Command(WORD code)
+std::optional<LRESULT> TButton::Reflected(UINT message, WPARAM wParam, LPARAM)
 {
-    if (code == BN_CLICKED && OnClick)
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+        return std::nullopt;
+    if (OnClick)
         OnClick();
+    return 0;
 }

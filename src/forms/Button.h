@@ -9,7 +9,7 @@
 
 class TButton : public TWinControl {
 public:
-    TButton(TForm& parent, RECT bounds, const std::wstring& caption);
+    TButton(TControlHost& parent, RECT bounds, const std::wstring& caption);
 
     bool PressReturn() override;
     // The form's default button keeps the default look without the focus.
@@ -18,8 +18,8 @@ public:
     std::function<void()> OnClick;
 
 protected:
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Command(WORD code) override;
+    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
     void HandleCreated() override;
 
 private:

@@ -1,8 +1,8 @@
 #include "forms/CheckListBox.h"
 
-#include "forms/Form.h"
 #include "forms/Gdi.h"
 #include "forms/Menus.h"
+#include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
 #include <windowsx.h>
@@ -23,18 +23,12 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
 
 }  // namespace
 
-TCheckListBox::TCheckListBox(TForm& parent, RECT bounds, int itemHeight) : TWinControl(parent)
+TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight) : TWinControl(parent)
 {
     CreateHandle(L"LISTBOX", L"",
                  WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
                  bounds, WS_EX_CLIENTEDGE);
     SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight);
-}
-
-TCheckListBox::~TCheckListBox()
-{
-    if (tooltip_)
-        DestroyWindow(tooltip_);
 }
 
 std::vector<std::string> TCheckListBox::Texts() const
@@ -116,19 +110,21 @@ void TCheckListBox::RedrawLines() const { InvalidateRect(Handle(), nullptr, FALS
 
 void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int showTime)
 {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Parent().Handle(), nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Parent().Handle(),
+                                   nullptr, GetModuleHandleW(nullptr), nullptr));
+    if (!tooltip_)
+        RaiseLastOSError();
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V1_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Parent().Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(Handle());
     tool.lpszText = const_cast<wchar_t*>(hint.c_str());
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, initialDelay);
-    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, showTime);
-    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
+    SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, initialDelay);
+    SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, showTime);
+    SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
 }
 
 void TCheckListBox::Toggle(size_t index) { SetChecked(index, !lines_.at(index).checked); }
@@ -174,9 +170,13 @@ void TCheckListBox::ShowPopupMenu(LPARAM position)
     popupMenu->Popup(Parent().Handle(), point);
 }
 
-LRESULT TCheckListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TCheckListBox::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    // The tooltip goes with the list, before the form that owns it.
+    case WM_DESTROY:
+        tooltip_.reset();
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ToggleAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -209,16 +209,24 @@ LRESULT TCheckListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefaultProc(message, wParam, lParam);
 }
 
-void TCheckListBox::Command(WORD code)
+std::optional<LRESULT> TCheckListBox::Reflected(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (code == LBN_DBLCLK && OnDblClick)
-        OnDblClick();
+    if (message == WM_COMMAND && HIWORD(wParam) == LBN_DBLCLK) {
+        if (OnDblClick)
+            OnDblClick();
+        return 0;
+    }
+    if (message == WM_DRAWITEM) {
+        DrawLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return std::nullopt;
 }
 
-LRESULT TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item)
+void TCheckListBox::DrawLine(const DRAWITEMSTRUCT& item) const
 {
     if (item.itemID == static_cast<UINT>(-1) || item.itemID >= lines_.size())
-        return TRUE;
+        return;
     const Line& line = lines_[item.itemID];
     const bool selected = item.itemState & ODS_SELECTED;
     HDC dc = item.hDC;
@@ -241,5 +249,4 @@ LRESULT TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item)
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
     if (item.itemState & ODS_FOCUS)
         DrawFocusRect(dc, &text);
-    return TRUE;
 }

@@ -16,8 +16,7 @@ class TPopupMenu;
 
 class TCheckListBox : public TWinControl {
 public:
-    TCheckListBox(TForm& parent, RECT bounds, int itemHeight);
-    ~TCheckListBox() override;
+    TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight);
 
     size_t Count() const { return lines_.size(); }
     const std::string& Text(size_t index) const { return lines_.at(index).text; }
@@ -64,9 +63,9 @@ public:
     static constexpr int checkStripWidth = 15;
 
 protected:
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Command(WORD code) override;
-    LRESULT DrawItem(const DRAWITEMSTRUCT& item) override;
+    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Double-clicks, and drawing the visible lines.
+    std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Line {
@@ -81,10 +80,11 @@ private:
     void Toggle(size_t index);
     void Search(wchar_t typed, LONG time);
     void ShowPopupMenu(LPARAM position);
+    void DrawLine(const DRAWITEMSTRUCT& item) const;
 
     std::vector<Line> lines_;
     int updating_ = 0;
     std::wstring searchText_;
     LONG lastKeyTime_ = 0;
-    HWND tooltip_ = nullptr;
+    WindowHandle tooltip_;
 };

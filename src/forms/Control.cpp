@@ -1,41 +1,33 @@
 #include "forms/Control.h"
 
-#include "forms/Application.h"
-#include "forms/Form.h"
-
-#include <commctrl.h>
-
-TWinControl::TWinControl(TForm& parent) : parent_(parent) {}
-
-TWinControl::~TWinControl()
-{
-    if (window_)
-        RemoveWindowSubclass(window_, SubclassProc, 0);
-}
+TWinControl::TWinControl(TControlHost& parent) : parent_(parent) {}
 
 void TWinControl::CreateHandle(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle)
 {
     params_ = CreationParams{className, text, style, exStyle, bounds};
-    parent_.AddControl(*this);
+    id_ = parent_.AddControl(*this);
 }
 
-void TWinControl::CreateWindowHandle(HWND parentWindow)
+void TWinControl::MakeWindow(HWND parentWindow)
 {
-    const RECT& bounds = params_.bounds;
-    window_ = CreateWindowExW(params_.exStyle, params_.className, params_.text.c_str(),
-                              WS_CHILD | WS_VISIBLE | params_.style, bounds.left, bounds.top,
-                              bounds.right - bounds.left, bounds.bottom - bounds.top, parentWindow,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
-    SetWindowSubclass(window_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    WindowParams params;
+    params.className = params_.className;
+    params.text = params_.text.c_str();
+    params.style = WS_CHILD | WS_VISIBLE | params_.style;
+    params.exStyle = params_.exStyle;
+    params.bounds = params_.bounds;
+    params.parent = parentWindow;
+    params.id = id_;
+    CreateSystemWindow(params);
+    SendMessageW(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
     HandleCreated();
 }
 
 HWND TWinControl::Handle() const
 {
-    if (!window_)
-        parent_.HandleNeeded();
-    return window_;
+    if (!Window())
+        parent_.Handle();
+    return Window();
 }
 
 std::wstring TWinControl::Text() const
@@ -59,32 +51,16 @@ void TWinControl::MoveTo(int left, int top) const
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefaultProc(message, wParam, lParam);
-}
-
-LRESULT TWinControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefSubclassProc(window_, message, wParam, lParam);
-}
-
-LRESULT TWinControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
-{
     if (message != WM_SETFOCUS)
-        return WndProc(message, wParam, lParam);
+        return ControlProc(message, wParam, lParam);
     TWinControl* previous = parent_.NoteFocus(*this);
-    const LRESULT result = WndProc(message, wParam, lParam);
+    const LRESULT result = ControlProc(message, wParam, lParam);
     if (previous != this)
         Enter();
     return result;
 }
 
-LRESULT CALLBACK TWinControl::SubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR self)
+LRESULT TWinControl::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    try {
-        return reinterpret_cast<TWinControl*>(self)->Dispatch(message, wParam, lParam);
-    } catch (...) {
-        Application->HandleException();
-        return 0;
-    }
+    return DefaultProc(message, wParam, lParam);
 }

@@ -1,6 +1,6 @@
 #include "forms/Edit.h"
 
-TEdit::TEdit(TForm& parent, RECT bounds, const std::wstring& text) : TWinControl(parent)
+TEdit::TEdit(TControlHost& parent, RECT bounds, const std::wstring& text) : TWinControl(parent)
 {
     CreateHandle(L"EDIT", text.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, bounds, WS_EX_CLIENTEDGE);
 }
@@ -13,8 +13,11 @@ void TEdit::SetText(const std::wstring& text)
 
 void TEdit::SelectAll() const { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
 
-void TEdit::Command(WORD code)
+std::optional<LRESULT> TEdit::Reflected(UINT message, WPARAM wParam, LPARAM)
 {
-    if (code == EN_CHANGE && OnChange)
+    if (message != WM_COMMAND || HIWORD(wParam) != EN_CHANGE)
+        return std::nullopt;
+    if (OnChange)
         OnChange();
+    return 0;
 }

@@ -9,7 +9,7 @@
 
 class TEdit : public TWinControl {
 public:
-    TEdit(TForm& parent, RECT bounds, const std::wstring& text);
+    TEdit(TControlHost& parent, RECT bounds, const std::wstring& text);
 
     // Setting a different text fires OnChange as typing does; the same text
     // changes nothing.
@@ -19,6 +19,6 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    void Command(WORD code) override;
+    std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Enter() override { SelectAll(); }
 };

@@ -1,31 +1,15 @@
 #include "forms/Form.h"
 
-#include "forms/Application.h"
 #include "forms/Control.h"
+#include "forms/FormOwner.h"
 #include "forms/Menus.h"
+#include "forms/ModalGuard.h"
 
 #include <algorithm>
 
 namespace {
 
-const wchar_t* const formClass = L"TavrelForm";
-
-void RegisterFormClass()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = formClass;
-    RegisterClassExW(&windowClass);
-    registered = true;
-}
+const WindowClass formClass{L"TavrelForm", CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
 
 DWORD StyleOf(TBorderStyle border)
 {
@@ -66,42 +50,39 @@ FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int cl
 TForm::TForm(const FormSettings& settings)
     : settings_(settings), font_(settings.messageFont ? CreateMessageFont() : CreateFormFont())
 {
-    if (Application)
-        Application->Attach(*this);
+    if (TFormOwner* owner = TFormOwner::Current())
+        owner->Attach(*this);
 }
 
 void TForm::HandleNeeded()
 {
-    if (window_)
+    if (Window())
         return;
-    RegisterFormClass();
     RECT bounds{0, 0, settings_.width, settings_.height};
-    const DWORD style = StyleOf(settings_.borderStyle), exStyle = ExStyleOf(settings_.borderStyle);
+    WindowParams params;
+    params.text = settings_.caption.c_str();
+    params.style = StyleOf(settings_.borderStyle);
+    params.exStyle = ExStyleOf(settings_.borderStyle);
     if (settings_.sizeIsClientArea)
-        AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
-    HWND owner = Application ? Application->Handle() : nullptr;
-    window_ = CreateWindowExW(exStyle, formClass, settings_.caption.c_str(), style, 0, 0, bounds.right - bounds.left,
-                              bounds.bottom - bounds.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWndProc));
+        AdjustWindowRectEx(&bounds, params.style, FALSE, params.exStyle);
+    params.bounds = {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    TFormOwner* owner = TFormOwner::Current();
+    params.parent = owner ? owner->Handle() : nullptr;
+    CreateOwnWindow(formClass, params);
     if (settings_.borderStyle == TBorderStyle::Dialog)
-        TrimSystemMenu(window_);
-    if (settings_.showIcon && Application && Application->Icon()) {
-        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
-        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->Icon()));
+        TrimSystemMenu(Window());
+    if (HICON icon = owner && settings_.showIcon ? owner->Icon() : nullptr) {
+        SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
     for (const auto& [id, control] : controls_)
-        control->CreateWindowHandle(window_);
+        control->MakeWindow(Window());
 }
 
 TForm::~TForm()
 {
-    if (Application)
-        Application->Detach(*this);
-    if (window_) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+    if (TFormOwner* owner = TFormOwner::Current())
+        owner->Detach(*this);
 }
 
 void TForm::DoCreate()
@@ -121,34 +102,29 @@ void TForm::SetClientSize(int width, int height)
 void TForm::SetMenu(TMainMenu& menu)
 {
     menu_ = &menu;
-    ::SetMenu(Handle(), menu.CreateHandle());
+    ::SetMenu(Handle(), menu.CreateHandle());  // the window owns the bar from here on
     // A form given by its client size keeps that size with the menu bar added.
     if (settings_.sizeIsClientArea) {
         RECT bounds{0, 0, settings_.width, settings_.height};
         AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), TRUE, ExStyleOf(settings_.borderStyle));
-        SetWindowPos(window_, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+        SetWindowPos(Window(), nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
-void TForm::AddControl(TWinControl& control)
+int TForm::AddControl(TWinControl& control)
 {
-    const UINT id = nextControlId_++;
+    const int id = nextControlId_++;
     controls_[id] = &control;
-    control.id_ = static_cast<int>(id);
-    if (window_)
-        control.CreateWindowHandle(window_);
-}
-
-TWinControl* TForm::ControlById(UINT id) const
-{
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : found->second;
+    return id;
 }
 
 TWinControl* TForm::ControlOf(HWND child) const
 {
-    return GetParent(child) == window_ ? ControlById(static_cast<UINT>(GetDlgCtrlID(child))) : nullptr;
+    if (!child || GetParent(child) != Window())
+        return nullptr;
+    const auto found = controls_.find(GetDlgCtrlID(child));
+    return found == controls_.end() ? nullptr : found->second;
 }
 
 void TForm::FocusControl(const TWinControl& control)
@@ -163,7 +139,11 @@ void TForm::FocusControl(const TWinControl& control)
 
 TWinControl* TForm::NoteFocus(TWinControl& control) { return std::exchange(focusedControl_, &control); }
 
-bool TForm::IsMainForm() const { return Application && Application->MainForm() == this; }
+bool TForm::IsMainForm() const
+{
+    const TFormOwner* owner = TFormOwner::Current();
+    return owner && owner->MainForm() == this;
+}
 
 void TForm::PlaceAtFirstShowing()
 {
@@ -171,14 +151,15 @@ void TForm::PlaceAtFirstShowing()
         return;
     placed_ = true;
     RECT own;
-    GetWindowRect(window_, &own);
+    GetWindowRect(Window(), &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (settings_.position == TPosition::MainFormCenter && Application && Application->MainForm())
-        GetWindowRect(Application->MainForm()->Handle(), &area);
+    const TFormOwner* owner = TFormOwner::Current();
+    if (settings_.position == TPosition::MainFormCenter && owner && owner->MainForm())
+        GetWindowRect(owner->MainForm()->Handle(), &area);
     const int x = area.left + (area.right - area.left - width) / 2;
     const int y = area.top + (area.bottom - area.top - height) / 2;
-    SetWindowPos(window_, nullptr, NotNegative(x), NotNegative(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Window(), nullptr, NotNegative(x), NotNegative(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show(int showCommand)
@@ -188,50 +169,45 @@ void TForm::Show(int showCommand)
     AlignControls();
     if (OnShow)
         OnShow();
-    ShowWindow(window_, showCommand);
-    UpdateWindow(window_);
+    ShowWindow(Window(), showCommand);
+    UpdateWindow(Window());
 }
 
 void TForm::ShowModal()
 {
+    TFormOwner* owner = TFormOwner::Current();
     modal_ = true;
     modalDone_ = false;
     {
-        TApplication::ModalGuard guard(window_);
+        ModalGuard guard(Handle());
         Show();
-        SetForegroundWindow(window_);
-        MSG message;
-        while (!modalDone_) {
-            if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
-                PostQuitMessage(0);
-                break;
-            }
-            Application->HandleMessage(message);
-        }
+        SetForegroundWindow(Window());
+        if (owner)
+            owner->RunUntil([this] { return modalDone_; });
     }
     // The others are enabled again first, so that activation returns to them.
-    ShowWindow(window_, SW_HIDE);
+    ShowWindow(Window(), SW_HIDE);
     modal_ = false;
 }
 
 void TForm::Close()
 {
-    if (!window_)
+    if (!Window())
         return;
     if (IsMainForm()) {
-        DestroyWindow(window_);
+        DestroyWindow(Window());
         return;
     }
     if (modal_)
         modalDone_ = true;
     else
-        ShowWindow(window_, SW_HIDE);
+        ShowWindow(Window(), SW_HIDE);
 }
 
 void TForm::AlignControls()
 {
     RECT client;
-    GetClientRect(window_, &client);
+    GetClientRect(Window(), &client);
     for (const auto& [id, control] : controls_)
         if (control->align == TAlign::Client)
             MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
@@ -244,20 +220,20 @@ void TForm::RestoreFocus()
     const TWinControl* target = std::exchange(focusRequest_, nullptr);
     if (!target)
         target = focusedControl_;
-    if (HWND window = target ? target->Handle() : GetNextDlgTabItem(window_, nullptr, FALSE))
+    if (HWND window = target ? target->Handle() : GetNextDlgTabItem(Window(), nullptr, FALSE))
         ::SetFocus(window);
 }
 
 bool TForm::IsOwnMessage(const MSG& message) const
 {
-    return message.hwnd == window_ || IsChild(window_, message.hwnd);
+    return message.hwnd == Window() || IsChild(Window(), message.hwnd);
 }
 
 bool TForm::PreTranslateMessage(MSG& message)
 {
-    if (!IsOwnMessage(message) || !IsWindowEnabled(window_))
+    if (!Window() || !IsOwnMessage(message) || !IsWindowEnabled(Window()))
         return false;
-    if (menu_ && menu_->Accelerators() && TranslateAcceleratorW(window_, menu_->Accelerators(), &message))
+    if (menu_ && menu_->Accelerators() && TranslateAcceleratorW(Window(), menu_->Accelerators(), &message))
         return true;
     if (!modal_)
         return false;
@@ -268,38 +244,20 @@ bool TForm::PreTranslateMessage(MSG& message)
             focused->PressReturn();
         return true;
     }
-    return IsDialogMessageW(window_, &message);
-}
-
-void TForm::Command(WPARAM wParam, LPARAM lParam)
-{
-    if (lParam) {
-        if (TWinControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
-            control->Command(HIWORD(wParam));
-    } else if (menu_) {
-        menu_->Click(LOWORD(wParam));
-    }
+    return IsDialogMessageW(Window(), &message);
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        Command(wParam, lParam);
+    case WM_COMMAND:  // a control's own notifications were reflected to it
+        if (!lParam && menu_)
+            menu_->Click(LOWORD(wParam));
         return 0;
     case WM_INITMENUPOPUP:
         if (menu_ && !HIWORD(lParam))
             menu_->InitDropDown(reinterpret_cast<HMENU>(wParam));
         return 0;
-    case WM_DRAWITEM:
-        if (TWinControl* control = ControlById(static_cast<UINT>(wParam)))
-            return control->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        break;
-    case WM_CTLCOLORSTATIC:
-        if (TWinControl* control = ControlOf(reinterpret_cast<HWND>(lParam)))
-            if (HBRUSH brush = control->CtlColor(reinterpret_cast<HDC>(wParam)))
-                return reinterpret_cast<LRESULT>(brush);
-        break;
     case WM_SIZE:
         AlignControls();
         return 0;
@@ -316,27 +274,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         // The main form is minimised with the application, whose taskbar button stays.
         if ((wParam & 0xFFF0) == SC_MINIMIZE && IsMainForm()) {
-            ShowWindow(Application->Handle(), SW_MINIMIZE);
+            ShowWindow(GetWindow(Window(), GW_OWNER), SW_MINIMIZE);
             return 0;
         }
         break;
     case WM_DESTROY:
         if (IsMainForm())
-            Application->Terminate();
+            TFormOwner::Current()->Terminate();
         return 0;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return form->WndProc(message, wParam, lParam);
-    } catch (...) {
-        Application->HandleException();
-        return 0;
-    }
+    return DefaultProc(message, wParam, lParam);
 }

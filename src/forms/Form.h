@@ -2,17 +2,17 @@
 // TForm: a top-level window with the program's font and colour, a border
 // style, a placement rule, an optional menu bar and its controls.
 
+#include "forms/ControlHost.h"
 #include "forms/Gdi.h"
+#include "forms/Window.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 
 class TMainMenu;
-class TWinControl;
 
 enum class TBorderStyle {
     Sizeable,  // caption icon, minimise, maximise and close boxes
@@ -39,22 +39,20 @@ struct FormSettings {
 // caption icon, centred on the main form at its first showing.
 FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int clientHeight);
 
-class TForm {
+class TForm : public TWindow, public TControlHost {
 public:
     explicit TForm(const FormSettings& settings);
-    virtual ~TForm();
-    TForm(const TForm&) = delete;
-    TForm& operator=(const TForm&) = delete;
+    ~TForm() override;
 
     // The window, made with its controls' windows when first needed: a form
     // that is never shown costs no windows.
-    HWND Handle()
+    HWND Handle() override
     {
         HandleNeeded();
-        return window_;
+        return Window();
     }
     void HandleNeeded();
-    HFONT FontHandle() const { return font_.get(); }
+    HFONT FontHandle() const override { return font_.get(); }
 
     void Show(int showCommand = SW_SHOWNORMAL);
     // Shows the form with every other window of the program disabled, and
@@ -65,13 +63,10 @@ public:
 
     void SetClientSize(int width, int height);
     void SetMenu(TMainMenu& menu);
-    // Takes the control into the tab order; it gets its window with the form's.
-    void AddControl(TWinControl& control);
+    int AddControl(TWinControl& control) override;
     // Gives the control the focus, now or when the form is next activated.
     void FocusControl(const TWinControl& control);
-    // Records that the control has the focus; returns the form's control
-    // that had it before (null at first).
-    TWinControl* NoteFocus(TWinControl& control);
+    TWinControl* NoteFocus(TWinControl& control) override;
 
     // Runs the creation handler; called once the form's components exist.
     void DoCreate();
@@ -82,26 +77,21 @@ public:
     std::function<void()> OnShow;
 
 protected:
-    virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void PlaceAtFirstShowing();
     void AlignControls();
     void RestoreFocus();
     bool IsOwnMessage(const MSG& message) const;
     bool IsMainForm() const;
-    void Command(WPARAM wParam, LPARAM lParam);
-    TWinControl* ControlById(UINT id) const;
     TWinControl* ControlOf(HWND child) const;
 
     FormSettings settings_;
-    HWND window_ = nullptr;
     Font font_;
-    Brush background_;
     TMainMenu* menu_ = nullptr;
-    std::map<UINT, TWinControl*> controls_;
-    UINT nextControlId_ = 100;
+    std::map<int, TWinControl*> controls_;
+    int nextControlId_ = 100;
     TWinControl* focusedControl_ = nullptr;  // the control that has or last had the focus
     const TWinControl* focusRequest_ = nullptr;
     bool placed_ = false;

@@ -1,42 +1,10 @@
 #pragma once
-// RAII owners for GDI objects and device-context selections.
+// Device-context selections and device contexts, released when they go;
+// the forms' fonts.
+
+#include "forms/Handles.h"
 
 #include <windows.h>
-
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    ~GdiObject() { reset(); }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    GdiObject(GdiObject&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    GdiObject& operator=(GdiObject&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            handle_ = other.handle_;
-            other.handle_ = nullptr;
-        }
-        return *this;
-    }
-
-    Handle get() const { return handle_; }
-    void reset()
-    {
-        if (handle_)
-            DeleteObject(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
-
-using Font = GdiObject<HFONT>;
-using Brush = GdiObject<HBRUSH>;
-using Bitmap = GdiObject<HBITMAP>;
 
 // Selects an object into a device context and puts the previous one back.
 class Selection {

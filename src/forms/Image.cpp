@@ -1,6 +1,6 @@
 #include "forms/Image.h"
 
-TImage::TImage(TForm& parent, RECT bounds) : TWinControl(parent)
+TImage::TImage(TControlHost& parent, RECT bounds) : TWinControl(parent)
 {
     CreateHandle(L"STATIC", L"", SS_OWNERDRAW, bounds);
 }
@@ -19,8 +19,11 @@ void TImage::LoadBitmapResource(const wchar_t* name)
         InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-LRESULT TImage::DrawItem(const DRAWITEMSTRUCT& item)
+std::optional<LRESULT> TImage::Reflected(UINT message, WPARAM, LPARAM lParam)
 {
+    if (message != WM_DRAWITEM)
+        return std::nullopt;
+    const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     if (icon_)
         DrawIconEx(item.hDC, 0, 0, icon_, 0, 0, 0, nullptr, DI_NORMAL);

@@ -6,7 +6,7 @@
 
 class TImage : public TWinControl {
 public:
-    TImage(TForm& parent, RECT bounds);
+    TImage(TControlHost& parent, RECT bounds);
 
     // The icon stays its owner's.
     void SetIcon(HICON icon);
@@ -14,7 +14,7 @@ public:
     void LoadBitmapResource(const wchar_t* name);
 
 protected:
-    LRESULT DrawItem(const DRAWITEMSTRUCT& item) override;
+    std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     HICON icon_ = nullptr;

@@ -1,9 +1,8 @@
 #include "forms/Label.h"
 
-#include "forms/Form.h"
 #include "forms/Gdi.h"
 
-TLabel::TLabel(TForm& parent, POINT position, const std::wstring& caption)
+TLabel::TLabel(TControlHost& parent, POINT position, const std::wstring& caption)
     : TWinControl(parent), fontColor_(GetSysColor(COLOR_WINDOWTEXT))
 {
     CreateHandle(L"STATIC", caption.c_str(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
@@ -22,7 +21,7 @@ void TLabel::SizeToText() const
     SetWindowPos(Handle(), nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT TLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TLabel::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETCURSOR && cursor_) {
         ::SetCursor(cursor_);
@@ -31,15 +30,18 @@ LRESULT TLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefaultProc(message, wParam, lParam);
 }
 
-void TLabel::Command(WORD code)
+std::optional<LRESULT> TLabel::Reflected(UINT message, WPARAM wParam, LPARAM)
 {
-    if (code == STN_CLICKED && OnClick)
-        OnClick();
-}
-
-HBRUSH TLabel::CtlColor(HDC dc)
-{
-    SetTextColor(dc, fontColor_);
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    return GetSysColorBrush(COLOR_BTNFACE);
+    if (message == WM_COMMAND && HIWORD(wParam) == STN_CLICKED) {
+        if (OnClick)
+            OnClick();
+        return 0;
+    }
+    if (message == WM_CTLCOLORSTATIC) {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, fontColor_);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return std::nullopt;
 }

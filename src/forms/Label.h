@@ -9,7 +9,7 @@
 
 class TLabel : public TWinControl {
 public:
-    TLabel(TForm& parent, POINT position, const std::wstring& caption);
+    TLabel(TControlHost& parent, POINT position, const std::wstring& caption);
 
     void SetFontColor(COLORREF color) { fontColor_ = color; }
     void SetCursor(HCURSOR cursor) { cursor_ = cursor; }
@@ -17,9 +17,9 @@ public:
     std::function<void()> OnClick;
 
 protected:
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Command(WORD code) override;
-    HBRUSH CtlColor(HDC dc) override;
+    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Clicks, and the colours of its text.
+    std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
     void HandleCreated() override { SizeToText(); }
 
 private:

@@ -173,18 +173,10 @@ TMenuItem* MenuBuilder::FindDropDown(HMENU menu) const
     return found == dropDowns_.end() ? nullptr : found->second;
 }
 
-TMainMenu::TMainMenu() = default;
-
-TMainMenu::~TMainMenu()
-{
-    if (accelerators_)
-        DestroyAcceleratorTable(accelerators_);
-}
-
 HMENU TMainMenu::CreateHandle()
 {
-    HMENU bar = CreateMenu();
-    builder_.Fill(bar, items_, true);
+    MenuHandle bar(CreateMenu());
+    builder_.Fill(bar.get(), items_, true);
     std::vector<ACCEL> table;
     std::function<void(const std::vector<TMenuItem*>&)> collect = [&](const std::vector<TMenuItem*>& items) {
         for (const TMenuItem* item : items) {
@@ -200,8 +192,8 @@ HMENU TMainMenu::CreateHandle()
     };
     collect(items_);
     if (!table.empty())
-        accelerators_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
-    return bar;
+        accelerators_.reset(CreateAcceleratorTableW(table.data(), static_cast<int>(table.size())));
+    return bar.release();
 }
 
 bool TMainMenu::Click(UINT command) const
@@ -230,19 +222,13 @@ void TMainMenu::InitDropDown(HMENU dropDown) const
     }
 }
 
-TPopupMenu::~TPopupMenu()
-{
-    if (menu_)
-        DestroyMenu(menu_);
-}
-
 HMENU TPopupMenu::Handle()
 {
     if (!menu_) {
-        menu_ = CreatePopupMenu();
-        builder_.Fill(menu_, items_, false);
+        menu_.reset(CreatePopupMenu());
+        builder_.Fill(menu_.get(), items_, false);
     }
-    return menu_;
+    return menu_.get();
 }
 
 void TPopupMenu::Popup(HWND owner, POINT screenPoint)

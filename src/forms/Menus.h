@@ -2,6 +2,8 @@
 // Menus: items with captions, shortcuts and click handlers, the form's menu
 // bar with its accelerators, and the popup menu.
 
+#include "forms/Handles.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -63,29 +65,27 @@ private:
 // its shortcuts are translated before the focused control sees the key.
 class TMainMenu {
 public:
-    TMainMenu();
-    ~TMainMenu();
+    TMainMenu() = default;
     TMainMenu(const TMainMenu&) = delete;
     TMainMenu& operator=(const TMainMenu&) = delete;
 
     void Add(TMenuItem& item) { items_.push_back(&item); }
     // Builds the menu; the window it is attached to destroys it.
     HMENU CreateHandle();
-    HACCEL Accelerators() const { return accelerators_; }
+    HACCEL Accelerators() const { return accelerators_.get(); }
     bool Click(UINT command) const;
     void InitDropDown(HMENU dropDown) const;
 
 private:
     std::vector<TMenuItem*> items_;
     MenuBuilder builder_;
-    HACCEL accelerators_ = nullptr;
+    AcceleratorTable accelerators_;
 };
 
 // A context menu; its captions are shown exactly as given.
 class TPopupMenu {
 public:
     TPopupMenu() = default;
-    ~TPopupMenu();
     TPopupMenu(const TPopupMenu&) = delete;
     TPopupMenu& operator=(const TPopupMenu&) = delete;
 
@@ -97,5 +97,5 @@ public:
 private:
     std::vector<TMenuItem*> items_;
     MenuBuilder builder_;
-    HMENU menu_ = nullptr;
+    MenuHandle menu_;
 };

@@ -1,6 +1,7 @@
 #include "forms/SaveDialog.h"
 
-#include "forms/Application.h"
+#include "forms/FormOwner.h"
+#include "forms/ModalGuard.h"
 #include "sys/SystemLibrary.h"
 
 #include <windows.h>
@@ -32,7 +33,8 @@ bool TSaveDialog::Execute()
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Application ? Application->Handle() : nullptr;
+    const TFormOwner* owner = TFormOwner::Current();
+    dialog.hwndOwner = owner ? owner->Handle() : nullptr;
     dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
     dialog.lpstrFile = name.data();
@@ -48,7 +50,7 @@ bool TSaveDialog::Execute()
         return false;
     BOOL chosen;
     {
-        TApplication::ModalGuard modal;
+        ModalGuard modal;
         chosen = getSaveFileName(&dialog);
     }
     if (!chosen)

@@ -12,3 +12,26 @@ std::wstring FormatMessageText(std::wstring_view pattern, std::wstring_view argu
         text.replace(at, 2, argument);
     return text;
 }
+
+namespace {
+
+std::wstring SystemErrorText(DWORD code)
+{
+    if (code == ERROR_SUCCESS)
+        return L"The call failed without an error code";
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
+        text.pop_back();
+    return text.empty() ? L"System error " + std::to_wstring(code) : text;
+}
+
+}  // namespace
+
+EOSError::EOSError(DWORD code) : Exception(SystemErrorText(code)), code_(code) {}
+
+void RaiseLastOSError() { throw EOSError(GetLastError()); }

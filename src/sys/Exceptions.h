@@ -1,6 +1,8 @@
 #pragma once
 // The program's failures. Messages are UTF-16, since they may name a file path.
 
+#include <windows.h>
+
 #include <exception>
 #include <string>
 #include <string_view>
@@ -34,6 +36,19 @@ public:
 class EFCreateError : public Exception {
     using Exception::Exception;
 };
+
+// A system call that failed, with the system's text for its error code.
+class EOSError : public Exception {
+public:
+    explicit EOSError(DWORD code);
+    DWORD Code() const { return code_; }
+
+private:
+    DWORD code_;
+};
+
+// Raises EOSError for GetLastError().
+[[noreturn]] void RaiseLastOSError();
 
 // `pattern` with its one "%s" replaced by `argument`.
 std::wstring FormatMessageText(std::wstring_view pattern, std::wstring_view argument);

@@ -1,0 +1,25 @@
+#pragma once
+// What a control needs of the form that it sits on, and nothing more: the
+// window to be a child of, the font, a place in the tab order, and a note of
+// the focus coming to it.
+
+#include <windows.h>
+
+class TWinControl;
+
+class TControlHost {
+public:
+    // The host's window, made first if it has none yet.
+    virtual HWND Handle() = 0;
+    virtual HFONT FontHandle() const = 0;
+    // Takes the control into the tab order and gives its id; the host then
+    // calls the control's MakeWindow with its own window, now or when that
+    // is first made.
+    virtual int AddControl(TWinControl& control) = 0;
+    // The control has the focus now; returns the control that had it before
+    // (null at first).
+    virtual TWinControl* NoteFocus(TWinControl& control) = 0;
+
+protected:
+    ~TControlHost() = default;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// Move-only owners of the handles that the forms layer makes: windows, menus,
+// accelerator tables and GDI objects. Each releases its handle when it goes.
+
+#include <windows.h>
+
+#include <utility>
+
+template <typename Handle, typename Release>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle handle) : handle_(handle) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    // Gives the handle up without releasing it: someone else owns it now, or it is gone.
+    Handle release() { return std::exchange(handle_, nullptr); }
+    void reset(Handle handle = nullptr)
+    {
+        if (handle_)
+            Release{}(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+struct DestroyWindowHandle {
+    void operator()(HWND window) const { DestroyWindow(window); }
+};
+struct DestroyMenuHandle {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+struct DestroyAcceleratorHandle {
+    void operator()(HACCEL table) const { DestroyAcceleratorTable(table); }
+};
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+
+using WindowHandle = UniqueHandle<HWND, DestroyWindowHandle>;
+using MenuHandle = UniqueHandle<HMENU, DestroyMenuHandle>;
+using AcceleratorTable = UniqueHandle<HACCEL, DestroyAcceleratorHandle>;
+using Font = UniqueHandle<HFONT, DeleteGdiObject>;
+using Brush = UniqueHandle<HBRUSH, DeleteGdiObject>;
+using Bitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
