@@ -153,6 +153,11 @@ const StoreCase storeCases[] = {
     // The text ends at the first NUL, and at the data's end when it has none.
     {"TextEndsAtFirstNul", KeyContents{{"url1", Raw(REG_SZ, std::string("ab\0cd\0", 6))}}, Load(), {"ab"}, L"", std::nullopt},
     {"UnterminatedText", KeyContents{{"url1", Raw(REG_SZ, "abc")}, {"url2", Sz("d")}}, Load(), {"abc", "d"}, L"", std::nullopt},
+    // A rewrite stores each line as its text and one NUL, whatever the value held around the same text.
+    {"UnterminatedTextIsRewrittenWithItsNul", KeyContents{{"url1", Raw(REG_SZ, "abc")}}, LoadThenRewrite(), {"abc"}, L"",
+     KeyContents{{"url1", Sz("abc")}}},
+    {"TextAfterTheNulIsNotRewritten", KeyContents{{"url1", Raw(REG_SZ, std::string("ab\0cd\0", 6))}}, LoadThenRewrite(),
+     {"ab"}, L"", KeyContents{{"url1", Sz("ab")}}},
     // Values larger than the first read buffer, on either side of its edge.
     {"LongValues", KeyContents{{"url1", Sz(fitsFirstBuffer)}, {"url2", Sz(justOverIt)}, {"url3", Sz(longText)}, {"url4", Sz("short")}},
      Load(), {fitsFirstBuffer, justOverIt, longText, "short"}, L"", std::nullopt},
@@ -217,12 +222,13 @@ LSTATUS APIENTRY RefuseOneName(HKEY key, LPCSTR name, DWORD reserved, DWORD type
 
 class RewriteFailureTest : public StoreTest, public testing::WithParamInterface<const char*> {};
 
-// The user deleted "2" of five: whichever write fails, every line of the list
-// is still in the key, at its new index or its old one.
+// The user deleted "1" of five, so every value changes: whichever write
+// fails, every line of the list is still in the key, at its new index or its
+// old one.
 TEST_P(RewriteFailureTest, LosesNoLineOfTheListAndTheNextRewriteLeavesExactlyIt)
 {
     SeedKey(keyPath, five);
-    const Addresses list = {"1", "3", "4", "5"};
+    const Addresses list = {"2", "3", "4", "5"};
     refusedName = GetParam();
     Outcome outcome;
     {
@@ -433,28 +439,43 @@ void SetWideValue(const wchar_t* name, const std::wstring& text)
 
 // Under code page 936 the platform itself alters some byte sequences between
 // the A and W forms (81 20 comes back as "?"); under 1252 every byte survives.
-// Either way, what a load hands over is exactly what the rewrite writes.
+// Either way, what a load hands over is exactly what the rewrite writes: here
+// every line moves one place down, so every value is written.
 TEST_F(StoreTest, RewriteWritesBackExactlyWhatLoadDelivered)
 {
     const Addresses seeded = {EveryByte(), EveryByte().substr(0x7F), "\x81\x20", "a\x80z", "\xFF", "\xD6"};
-    KeyContents start;
-    for (size_t index = 0; index < seeded.size(); ++index)
-        start[TypedUrlValueName(static_cast<int>(index + 1))] = Sz(seeded[index]);
-    SeedKey(keyPath, start);
+    SeedKey(keyPath, TypedUrlRunOf(seeded));
     SetWideValue(L"url7", L"\x0E01\x00E9\x20AC");  // text partly outside both code pages
 
-    const Outcome outcome = RunOperation(LoadThenRewrite());
+    const Addresses delivered = RunOperation(Load()).delivered;
+    Addresses moved = {"first"};
+    moved.insert(moved.end(), delivered.begin(), delivered.end());
+    EXPECT_EQ(RunOperation(Rewrite(moved)).error, L"");
 
-    ASSERT_EQ(outcome.delivered.size(), seeded.size() + 1);
+    ASSERT_EQ(delivered.size(), seeded.size() + 1);
     const auto written = ReadKey(keyPath);
-    for (size_t index = 0; index < outcome.delivered.size(); ++index) {
+    for (size_t index = 0; index < moved.size(); ++index) {
         const std::string name = TypedUrlValueName(static_cast<int>(index + 1));
-        EXPECT_EQ(written->at(name), Sz(outcome.delivered[index])) << name;
-        EXPECT_EQ(ReadWideValue(keyPath, name.c_str()), AnsiToWide(outcome.delivered[index] + '\0')) << name;
+        EXPECT_EQ(written->at(name), Sz(moved[index])) << name;
+        EXPECT_EQ(ReadWideValue(keyPath, name.c_str()), AnsiToWide(moved[index] + '\0')) << name;
     }
     if (GetACP() == 1252) {
-        EXPECT_EQ(Addresses(outcome.delivered.begin(), outcome.delivered.end() - 1), seeded);
+        EXPECT_EQ(Addresses(delivered.begin(), delivered.end() - 1), seeded);
     }
+}
+
+// A value that already reads as exactly its line is not written again, so
+// text that the code page cannot show keeps its original characters.
+TEST_F(StoreTest, RewriteLeavesAValueThatAlreadyHoldsItsLineAsStored)
+{
+    SeedKey(keyPath, TypedUrlRunOf({"a"}));
+    SetWideValue(L"url2", L"\x0E01\x00E9\x20AC");
+    SetWideValue(L"url3", L"c");
+    const Outcome outcome = RunOperation(Load());
+    ASSERT_EQ(outcome.delivered.size(), 3u);
+    RunOperation(Rewrite({outcome.delivered[0], outcome.delivered[1]}));
+    EXPECT_EQ(ReadWideValue(keyPath, "url2"), std::wstring(L"\x0E01\x00E9\x20AC", 4));
+    EXPECT_EQ(ReadKey(keyPath)->count("url3"), 0u);
 }
 
 }  // namespace

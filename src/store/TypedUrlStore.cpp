@@ -14,22 +14,44 @@ void OpenTypedUrls(TRegistry& registry) { registry.OpenKey(TypedUrlsKeyPath); }
 // The time key is opened the same way; its absence leaves it absent.
 bool OpenTypedUrlsTime(TRegistry& registry) { return registry.OpenKey(TypedUrlsTimeKeyPath); }
 
-// The length of the run, each value read by the string rule, so that a
-// value that is no string raises before anything changes.
-int RunLength(TRegistry& registry)
+// Whether the stored data is exactly what writing `address` would store.
+bool HoldsExactly(const RegistryData& stored, std::string_view address)
 {
-    int length = 0;
-    while (!registry.ReadString(TypedUrlValueName(length + 1)).empty())
-        ++length;
-    return length;
+    return stored.type == REG_SZ && stored.bytes.size() == address.size() + 1 && stored.bytes.back() == '\0' &&
+           stored.bytes.compare(0, address.size(), address) == 0;
 }
 
-void RewriteAddresses(TRegistry& registry, const std::vector<TypedUrl>& lines, int runLength)
+struct Run {
+    int length = 0;
+    std::vector<bool> unchanged;  // per line: its value already holds it
+};
+
+// Reads the run, each value by the string rule, so that a value that is no
+// string raises before anything changes; notes which of its values already
+// hold the line of `lines` that goes there.
+Run ReadRun(TRegistry& registry, const std::vector<TypedUrl>& lines)
+{
+    Run run;
+    run.unchanged.assign(lines.size(), false);
+    while (!registry.ReadString(TypedUrlValueName(run.length + 1)).empty()) {
+        if (static_cast<size_t>(run.length) < lines.size())
+            run.unchanged[run.length] = HoldsExactly(registry.LastRead(), lines[run.length].address);
+        ++run.length;
+    }
+    return run;
+}
+
+// A value that already holds its line exactly is left as it is: writing it
+// would store the same type and bytes.
+void RewriteAddresses(TRegistry& registry, const std::vector<TypedUrl>& lines, const Run& run)
 {
     int index = 1;
-    for (const TypedUrl& line : lines)
-        registry.WriteString(TypedUrlValueName(index++), line.address);
-    for (; index <= runLength; ++index)
+    for (const TypedUrl& line : lines) {
+        if (!run.unchanged[index - 1])
+            registry.WriteString(TypedUrlValueName(index), line.address);
+        ++index;
+    }
+    for (; index <= run.length; ++index)
         registry.DeleteValue(TypedUrlValueName(index));
 }
 
@@ -70,7 +92,7 @@ void AppendTypedUrl(std::string_view address)
 {
     TRegistry registry;
     OpenTypedUrls(registry);
-    const std::string name = TypedUrlValueName(RunLength(registry) + 1);
+    const std::string name = TypedUrlValueName(ReadRun(registry, {}).length + 1);
     registry.WriteString(name, address);
     TRegistry times;
     if (OpenTypedUrlsTime(times))
@@ -83,12 +105,12 @@ void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
 {
     TRegistry registry;
     OpenTypedUrls(registry);
-    const int runLength = RunLength(registry);
-    RewriteAddresses(registry, lines, runLength);
+    const Run run = ReadRun(registry, lines);
+    RewriteAddresses(registry, lines, run);
     registry.CloseKey();
     TRegistry times;
     if (OpenTypedUrlsTime(times))
-        RewriteTimes(times, lines, runLength);
+        RewriteTimes(times, lines, run.length);
 }
 
 }  // namespace TypedUrlStore

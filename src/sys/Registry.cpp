@@ -42,18 +42,23 @@ void TRegistry::CloseKey()
 
 TRegistry::QueryResult TRegistry::Query(const std::string& name, DWORD& type, DWORD& size)
 {
+    lastRead_ = {};
     size = static_cast<DWORD>(buffer_.size() - 1);
     LSTATUS status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
+    QueryResult result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
     if (status == ERROR_MORE_DATA) {
         buffer_.resize(size + size_t{1});
         status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
-        return status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Unreadable;
+        result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Unreadable;
     }
-    return status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
+    if (result == QueryResult::Read)
+        lastRead_ = {type, std::string_view(buffer_.data(), size)};
+    return result;
 }
 
 std::string TRegistry::ReadString(const std::string& name)
 {
+    lastRead_ = {};
     if (!currentKey_)
         return {};
     DWORD type = REG_NONE;
@@ -80,7 +85,7 @@ std::optional<RegistryData> TRegistry::ReadData(const std::string& name)
     DWORD size = 0;
     if (!currentKey_ || Query(name, type, size) != QueryResult::Read)
         return std::nullopt;
-    return RegistryData{type, std::string_view(buffer_.data(), size)};
+    return lastRead_;
 }
 
 void TRegistry::WriteString(const std::string& name, std::string_view text)

@@ -34,6 +34,8 @@ public:
     // non-string type ("Invalid data type for '%s'") or a failed data read
     // ("Failed to get data for '%s'"). REG_EXPAND_SZ is not expanded.
     std::string ReadString(const std::string& name);
+    // The type and bytes that the last read found; valid until the next read.
+    RegistryData LastRead() const { return lastRead_; }
 
     // Stores `text` as REG_SZ with its terminating NUL (length + 1 bytes).
     // Raises ERegistryException "Failed to set data for '%s'".
@@ -69,4 +71,5 @@ private:
     // for their size first.
     std::vector<char> buffer_;
     std::string text_;  // a string being written, with its NUL
+    RegistryData lastRead_;
 };
