@@ -165,42 +165,7 @@ TEST_F(MainWindowTest, MenusShowTheirEntriesShortcutsAndAccessKeys)
               (std::vector<std::wstring>{L"删除选中的网址", L"-", L"全选", L"全部不选", L"反选"}));
 }
 
-TEST(AccessKeysTest, RepeatedKeysAreReplacedByFreeOnes)
-{
-    const std::vector<std::pair<std::vector<std::wstring>, std::vector<std::wstring>>> cases = {
-        {{L"删除(&D)", L"添加(&A)...", L"-", L"全选(&A)", L"全部不选(&N)", L"反选"},
-         {L"删除(&D)", L"添加(&A)...", L"-", L"全选(&Y)", L"全部不选(&N)", L"反选(&Z)"}},
-        {{L"保存(&S)...", L"-", L"退出(&X)"}, {L"保存(&S)...", L"-", L"退出(&X)"}},
-        {{L"&Open", L"&Options", L"Save && quit"}, {L"&Open", L"O&ptions", L"&Save && quit"}},
-    };
-    for (const auto& [captions, shown] : cases)
-        EXPECT_EQ(AssignAccessKeys(captions), shown);
-}
-
-TEST(ShortCutTextTest, NamesKeysAsTheMenuShowsThem)
-{
-    const std::pair<TShortCut, const wchar_t*> cases[] = {
-        {16467, L"Ctrl+S"}, {32883, L"Alt+F4"}, {46, L"Del"}, {16449, L"Ctrl+A"}, {112, L"F1"}, {0, L""}};
-    for (const auto& [shortCut, text] : cases)
-        EXPECT_EQ(ShortCutToText(shortCut), text);
-}
-
 // --- the error display ------------------------------------------------------
-
-TEST(ErrorDisplayTextTest, AppendsAPeriodOnlyAfterACharacterAboveIt)
-{
-    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"Cannot create file D:\\list.txt", L"Cannot create file D:\\list.txt."},
-        {L"Failed to set data for 'url1'", L"Failed to set data for 'url1'"},
-        {L"ends with a period.", L"ends with a period."},
-        {L"ends with a dash-", L"ends with a dash-"},
-        {L"ends with a slash/", L"ends with a slash/."},
-        {L"中文", L"中文."},
-        {L"", L""},
-    };
-    for (const auto& [message, shown] : cases)
-        EXPECT_EQ(ErrorDisplayText(message), shown);
-}
 
 TEST_F(MainWindowTest, ErrorDisplayIsAnErrorBoxTitledTavrelWithEverythingElseDisabled)
 {

@@ -109,13 +109,18 @@ HWND SenderOf(HWND parent, UINT message, WPARAM wParam, LPARAM lParam)
 
 void SetErrorHandler(ErrorHandler handler) { CurrentErrorHandler() = std::move(handler); }
 
+// Unbound first: the messages of its destruction find no half-destroyed
+// object. A child window goes with its parent's window, as every child does,
+// so that nothing reaches a parent whose object is being taken apart.
 TWindow::~TWindow()
 {
-    // Unbound first: the messages of its destruction find no half-destroyed object.
-    if (window_) {
-        Unbind();
+    if (!window_)
+        return;
+    Unbind();
+    if (GetWindowLongPtrW(window_.get(), GWL_STYLE) & WS_CHILD)
+        window_.release();
+    else
         window_.reset();
-    }
 }
 
 TWindow* TWindow::FromHandle(HWND window)

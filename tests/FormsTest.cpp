@@ -1,0 +1,283 @@
+// The forms layer on its own, with throwaway forms and controls: the pure
+// rules of menus and the error display, and the window base, the modal
+// guard, shortcuts and the focus as a person meets them.
+
+#include "forms/Application.h"
+#include "forms/Button.h"
+#include "forms/Edit.h"
+#include "forms/Form.h"
+#include "forms/Menus.h"
+#include "forms/ModalGuard.h"
+#include "support/Ui.h"
+#include "sys/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// --- pure rules ---------------------------------------------------------------
+
+TEST(AccessKeysTest, RepeatedKeysAreReplacedByFreeOnes)
+{
+    const std::vector<std::pair<std::vector<std::wstring>, std::vector<std::wstring>>> cases = {
+        {{L"删除(&D)", L"添加(&A)...", L"-", L"全选(&A)", L"全部不选(&N)", L"反选"},
+         {L"删除(&D)", L"添加(&A)...", L"-", L"全选(&Y)", L"全部不选(&N)", L"反选(&Z)"}},
+        {{L"保存(&S)...", L"-", L"退出(&X)"}, {L"保存(&S)...", L"-", L"退出(&X)"}},
+        {{L"&Open", L"&Options", L"Save && quit"}, {L"&Open", L"O&ptions", L"&Save && quit"}},
+    };
+    for (const auto& [captions, shown] : cases)
+        EXPECT_EQ(AssignAccessKeys(captions), shown);
+}
+
+TEST(ShortCutTextTest, NamesKeysAsTheMenuShowsThem)
+{
+    const std::pair<TShortCut, const wchar_t*> cases[] = {
+        {16467, L"Ctrl+S"}, {32883, L"Alt+F4"}, {46, L"Del"}, {16449, L"Ctrl+A"}, {112, L"F1"}, {0, L""}};
+    for (const auto& [shortCut, text] : cases)
+        EXPECT_EQ(ShortCutToText(shortCut), text);
+}
+
+TEST(ErrorDisplayTextTest, AppendsAPeriodOnlyAfterACharacterAboveIt)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"Cannot create file D:\\list.txt", L"Cannot create file D:\\list.txt."},
+        {L"Failed to set data for 'url1'", L"Failed to set data for 'url1'"},
+        {L"ends with a period.", L"ends with a period."},
+        {L"ends with a dash-", L"ends with a dash-"},
+        {L"ends with a slash/", L"ends with a slash/."},
+        {L"中文", L"中文."},
+        {L"", L""},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(ErrorDisplayText(message), shown);
+}
+
+// --- throwaway windows ----------------------------------------------------------
+
+class FormsTest : public testing::Test {
+protected:
+    FormsTest()
+    {
+        application_.Initialize();
+        application_.SetTitle(L"Forms");
+    }
+
+    TApplication application_;
+};
+
+FormSettings Throwaway(const wchar_t* caption)
+{
+    FormSettings settings = DialogSettings(caption, 300, 120);
+    settings.position = TPosition::ScreenCenter;
+    return settings;
+}
+
+// A control of any class that records what reaches it.
+class TRecorder : public TWinControl {
+public:
+    TRecorder(TControlHost& parent, const wchar_t* className) : TWinControl(parent)
+    {
+        CreateHandle(className, L"", WS_TABSTOP, Bounds(10, 10, 100, 20));
+    }
+
+    std::vector<UINT> reflected;
+    UINT throwOn = 0;
+
+protected:
+    std::optional<LRESULT> Reflected(UINT message, WPARAM, LPARAM) override
+    {
+        reflected.push_back(message);
+        return 42;
+    }
+    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (throwOn && message == throwOn)
+            throw Exception(L"The handler failed");
+        return DefaultProc(message, wParam, lParam);
+    }
+};
+
+class TRecorderForm : public TForm {
+public:
+    explicit TRecorderForm(const wchar_t* className = L"STATIC")
+        : TForm(Throwaway(L"Recorder")), control(*this, className)
+    {
+    }
+    TRecorder control;
+    std::vector<UINT> received;
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        received.push_back(message);
+        return TForm::WndProc(message, wParam, lParam);
+    }
+};
+
+bool Contains(const std::vector<UINT>& messages, UINT message)
+{
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+TEST_F(FormsTest, AFormsObjectSeesItsCreationMessages)
+{
+    TRecorderForm form;
+    form.HandleNeeded();
+    EXPECT_TRUE(Contains(form.received, WM_NCCREATE));
+    EXPECT_TRUE(Contains(form.received, WM_CREATE));
+}
+
+TEST_F(FormsTest, AWindowThatCannotBeMadeRaisesTheSystemsText)
+{
+    TRecorderForm form(L"TavrelNoSuchClass");
+    try {
+        form.HandleNeeded();
+        FAIL() << "no error";
+    } catch (const EOSError& error) {
+        // Windows says 1407 (cannot find window class), Wine 1411 (class does not exist).
+        EXPECT_TRUE(error.Code() == ERROR_CANNOT_FIND_WND_CLASS || error.Code() == ERROR_CLASS_DOES_NOT_EXIST)
+            << error.Code();
+        wchar_t text[256] = L"";
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error.Code(), 0, text, 256,
+                       nullptr);
+        EXPECT_EQ(error.Message() + L"\r\n", text);
+    }
+}
+
+// Each message that a child sends its parent reaches the child's object, and
+// the parent returns what the child answered.
+TEST_F(FormsTest, EveryNotificationOfAChildIsReflectedToIt)
+{
+    TRecorderForm form;
+    HWND parent = form.Handle(), child = form.control.Handle();
+    const UINT id = static_cast<UINT>(form.control.Id());
+    NMHDR notify{child, id, NM_CLICK};
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_STATIC;
+    draw.CtlID = id;
+    draw.hwndItem = child;
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_LISTBOX;
+    measure.CtlID = id;
+    const auto childParam = reinterpret_cast<LPARAM>(child);
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), childParam},
+        {WM_NOTIFY, id, reinterpret_cast<LPARAM>(&notify)},
+        {WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&draw)},
+        {WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&measure)},
+        {WM_CTLCOLORSTATIC, 0, childParam},
+        {WM_CTLCOLOREDIT, 0, childParam},
+        {WM_VSCROLL, SB_LINEDOWN, childParam},
+        {WM_HSCROLL, SB_LINELEFT, childParam},
+    };
+    for (const auto& sent : cases) {
+        form.control.reflected.clear();
+        form.received.clear();
+        EXPECT_EQ(SendMessageW(parent, sent.message, sent.wParam, sent.lParam), 42) << sent.message;
+        EXPECT_EQ(form.control.reflected, std::vector<UINT>{sent.message});
+        EXPECT_FALSE(Contains(form.received, sent.message)) << sent.message;
+    }
+    // A menu command has no sender and stays the form's.
+    form.control.reflected.clear();
+    SendMessageW(parent, WM_COMMAND, 1000, 0);
+    EXPECT_TRUE(form.control.reflected.empty());
+}
+
+TEST_F(FormsTest, AnErrorInAHandlerReachesTheApplicationsErrorDisplay)
+{
+    TRecorderForm form;
+    form.control.throwOn = WM_USER + 1;
+    MessageBoxSeen seen;
+    WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, nullptr); });
+    EXPECT_EQ(SendMessageW(form.control.Handle(), WM_USER + 1, 0, 0), 0);
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ(seen.text, L"The handler failed.");
+    EXPECT_EQ(seen.title, L"Forms");
+    EXPECT_TRUE(IsWindow(form.control.Handle()));
+}
+
+TEST_F(FormsTest, ModalGuardDisablesTheOthersAndHandsTheActivationBack)
+{
+    TForm first(Throwaway(L"First")), second(Throwaway(L"Second"));
+    first.Show();
+    second.Show();
+    SetForegroundWindow(first.Handle());
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), first.Handle());
+    {
+        ModalGuard guard(second.Handle());
+        EXPECT_FALSE(IsWindowEnabled(first.Handle()));
+        EXPECT_FALSE(IsWindowEnabled(application_.Handle()));
+        EXPECT_TRUE(IsWindowEnabled(second.Handle()));
+        SetActiveWindow(second.Handle());
+    }
+    EXPECT_TRUE(IsWindowEnabled(first.Handle()));
+    EXPECT_TRUE(IsWindowEnabled(application_.Handle()));
+    EXPECT_EQ(GetActiveWindow(), first.Handle());
+}
+
+class TEditsForm : public TForm {
+public:
+    TEditsForm()
+        : TForm(Throwaway(L"Edits")), upper(*this, Bounds(10, 10, 200, 20), L"upper"),
+          lower(*this, Bounds(10, 40, 200, 20), L"lower")
+    {
+        file.Add(save);
+        menu.Add(file);
+        SetMenu(menu);
+        save.OnClick = [this] { ++saves; };
+    }
+    TEdit upper, lower;
+    TMainMenu menu;
+    TMenuItem file{L"File(&F)"}, save{L"Save(&S)", scCtrl | 'S'};
+    int saves = 0;
+};
+
+TEST_F(FormsTest, AShortcutReachesTheMenuBeforeTheFocusedControl)
+{
+    TEditsForm form;
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    Pump();
+    form.FocusControl(form.lower);
+    PressKeys({VK_CONTROL, 'S'});
+    EXPECT_EQ(form.saves, 1);
+    EXPECT_EQ(form.lower.Text(), L"lower");
+}
+
+TEST_F(FormsTest, TheFocusComesBackToTheControlThatHadIt)
+{
+    TEditsForm form;
+    TForm other(Throwaway(L"Other"));
+    form.Show();
+    other.Show();
+    SetForegroundWindow(form.Handle());
+    Pump();
+    EXPECT_EQ(GetFocus(), form.upper.Handle());  // the first in tab order
+    form.FocusControl(form.lower);
+    SetForegroundWindow(other.Handle());
+    Pump();
+    SetForegroundWindow(form.Handle());
+    Pump();
+    EXPECT_EQ(GetFocus(), form.lower.Handle());
+    // Asked for while the form is inactive, the focus goes there when it comes back.
+    SetForegroundWindow(other.Handle());
+    Pump();
+    form.FocusControl(form.upper);
+    EXPECT_NE(GetFocus(), form.upper.Handle());
+    SetForegroundWindow(form.Handle());
+    Pump();
+    EXPECT_EQ(GetFocus(), form.upper.Handle());
+}
+
+}  // namespace
