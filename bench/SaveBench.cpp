@@ -51,13 +51,8 @@ int main()
         save = std::min(save, TimeOf([&] { MainForm->SaveList(saved); }));
         write = std::min(write, TimeOf([&] { PlainWrite(plain, bytes); }));
     }
-    double assemble = 1e9;
-    for (int round = 0; round < 7; ++round)
-        assemble = std::min(assemble, TimeOf([&] { MainForm->ListText(); }));
     PrintRatio("save-vs-write", save / write);
-    std::printf("  save of %d lines (%zu bytes): %.4f s, of which %.4f s to put the text together; "
-                "plain write %.4f s\n",
-                count, bytes.size(), save, assemble, write);
+    std::printf("  save of %d lines (%zu bytes): %.4f s; plain write %.4f s\n", count, bytes.size(), save, write);
     DeleteFileW(saved.c_str());
     DeleteFileW(plain.c_str());
     return 0;

@@ -81,7 +81,7 @@ void TMainForm::FormCreate()
 {
     TCheckListBox::Update update(UrlListCheckListBox);
     TypedUrlStore::LoadTypedUrls([this](std::string_view address, std::optional<TypedUrlStore::VisitTime> time) {
-        UrlListCheckListBox.Add(std::string(address), visitTimes_.Add(time));
+        UrlListCheckListBox.Add(address, visitTimes_.Add(time));
     });
 }
 
@@ -98,24 +98,12 @@ void TMainForm::S1Click()
     }
 }
 
-// The whole text goes in one write.
+// The list holds its lines as the file does: the whole text goes in one
+// write, as it stands.
 void TMainForm::SaveList(const std::wstring& fileName) const
 {
     TFileStream file(fileName);
-    file.WriteBuffer(ListText());
-}
-
-std::string TMainForm::ListText() const
-{
-    const TCheckListBox& list = UrlListCheckListBox;
-    size_t size = 0;
-    for (size_t index = 0; index < list.Count(); ++index)
-        size += list.Text(index).size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (size_t index = 0; index < list.Count(); ++index)
-        text.append(list.Text(index)).append("\r\n");
-    return text;
+    file.WriteBuffer(UrlListCheckListBox.LinesText());
 }
 
 void TMainForm::X1Click() { Close(); }
@@ -157,5 +145,5 @@ void TMainForm::UrlListCheckListBoxDblClick()
 {
     for (size_t index = 0; index < UrlListCheckListBox.Count(); ++index)
         if (UrlListCheckListBox.Selected(index))
-            ShellOpen(UrlListCheckListBox.Text(index));
+            ShellOpen(std::string(UrlListCheckListBox.Text(index)));
 }

@@ -38,11 +38,9 @@ public:
     void N7Click();
     void UrlListCheckListBoxDblClick();
 
-    // Writes every line to the file, replacing it: the part of File → Save
-    // after the dialog.
+    // Writes every line to the file, ticked or not, as its bytes and CR LF,
+    // replacing the file: the part of File → Save after the dialog.
     void SaveList(const std::wstring& fileName) const;
-    // The file's text: each line, ticked or not, as its bytes and CR LF.
-    std::string ListText() const;
 
 private:
     void BuildMenus();

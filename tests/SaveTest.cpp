@@ -204,6 +204,21 @@ TEST_F(SaveTest, SavesEveryLineWithCrLfInListOrder)
     EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
 }
 
+// A value may hold CR and LF bytes: it stays one line of the list, survives
+// the deletion of the lines around it, and is saved as it is.
+TEST_F(SaveTest, ALineHoldingCrOrLfStaysOneLineAndIsSavedAsItIs)
+{
+    Start({"x", "a\r\nb", "y", "c\nd\r", "z"});
+    EXPECT_EQ(Lines(), (Texts{"x", "a\r\nb", "y", "c\nd\r", "z"}));
+    Tick({0, 2});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(Lines(), (Texts{"a\r\nb", "c\nd\r", "z"}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a\r\nb", "c\nd\r", "z"}));
+    const std::wstring file = folder_.File(L"crlf.txt");
+    SaveWith([&](HWND dialog) { Choose(dialog, file); });
+    EXPECT_EQ(FileBytes(file), std::string("a\r\nb\r\nc\nd\r\r\nz\r\n"));
+}
+
 TEST_F(SaveTest, EmptyListGivesAnEmptyFile)
 {
     Start({});

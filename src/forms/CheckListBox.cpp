@@ -6,6 +6,9 @@
 #include "sys/TextConversion.h"
 
 #include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
 #include <commctrl.h>
 
 namespace {
@@ -31,18 +34,18 @@ TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight) 
     SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight);
 }
 
-std::vector<std::string> TCheckListBox::Texts() const
+constexpr std::string_view lineEnd = "\r\n";
+
+std::string_view TCheckListBox::Text(size_t index) const
 {
-    std::vector<std::string> texts;
-    texts.reserve(lines_.size());
-    for (const Line& line : lines_)
-        texts.push_back(line.text);
-    return texts;
+    const size_t start = starts_.at(index);
+    const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+    return std::string_view(text_).substr(start, end - start - lineEnd.size());
 }
 
 void TCheckListBox::SetChecked(size_t index, bool checked)
 {
-    lines_.at(index).checked = checked;
+    marks_.at(index) = checked;
     RECT item;
     if (SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
         InvalidateRect(Handle(), &item, FALSE);
@@ -54,9 +57,12 @@ int TCheckListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Hand
 
 void TCheckListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL, index, 0); }
 
-void TCheckListBox::Add(std::string text, LineData data)
+void TCheckListBox::Add(std::string_view text, LineData data)
 {
-    lines_.push_back({std::move(text), data, false});
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    text_.append(text).append(lineEnd);
+    marks_.push_back(false);
+    data_.push_back(data);
     if (!updating_)
         SyncCount();
 }
@@ -65,44 +71,53 @@ void TCheckListBox::SyncCount()
 {
     const int selected = ItemIndex();
     const auto top = SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0);
-    SendMessageW(Handle(), LB_SETCOUNT, lines_.size(), 0);
-    if (selected >= 0 && static_cast<size_t>(selected) < lines_.size())
+    SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
+    if (selected >= 0 && static_cast<size_t>(selected) < Count())
         SetItemIndex(selected);
     SendMessageW(Handle(), LB_SETTOPINDEX, top, 0);
 }
 
 // One pass from the first line to the last gives the same list as deleting
-// the ticked lines one by one from the last, without the quadratic cost.
+// the ticked lines one by one from the last, without the quadratic cost:
+// each kept line's bytes move down over the deleted ones, once.
 void TCheckListBox::DeleteChecked()
 {
     const int selected = ItemIndex();
     int newSelected = -1;
-    size_t kept = 0;
-    for (size_t index = 0; index < lines_.size(); ++index) {
-        if (lines_[index].checked)
+    size_t kept = 0, written = 0;
+    for (size_t index = 0; index < Count(); ++index) {
+        if (marks_[index])
             continue;
         if (static_cast<int>(index) == selected)
             newSelected = static_cast<int>(kept);
-        if (kept != index)
-            lines_[kept] = std::move(lines_[index]);
+        const std::string_view line = Text(index);
+        const size_t length = line.size() + lineEnd.size();
+        if (written != starts_[index])
+            std::memmove(text_.data() + written, text_.data() + starts_[index], length);
+        starts_[kept] = static_cast<std::uint32_t>(written);
+        data_[kept] = data_[index];
+        marks_[kept] = 0;
+        written += length;
         ++kept;
     }
-    lines_.resize(kept);
-    SendMessageW(Handle(), LB_SETCOUNT, lines_.size(), 0);
+    text_.resize(written);
+    starts_.resize(kept);
+    marks_.resize(kept);
+    data_.resize(kept);
+    SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
     SetItemIndex(newSelected);
 }
 
 void TCheckListBox::SetAllChecked(bool checked)
 {
-    for (Line& line : lines_)
-        line.checked = checked;
+    std::fill(marks_.begin(), marks_.end(), checked);
     RedrawLines();
 }
 
 void TCheckListBox::InvertChecked()
 {
-    for (Line& line : lines_)
-        line.checked = !line.checked;
+    for (std::uint8_t& mark : marks_)
+        mark = !mark;
     RedrawLines();
 }
 
@@ -127,7 +142,7 @@ void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int show
     SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
 }
 
-void TCheckListBox::Toggle(size_t index) { SetChecked(index, !lines_.at(index).checked); }
+void TCheckListBox::Toggle(size_t index) { SetChecked(index, !Checked(index)); }
 
 void TCheckListBox::ToggleAt(POINT point)
 {
@@ -135,7 +150,7 @@ void TCheckListBox::ToggleAt(POINT point)
         return;
     const auto hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
     const size_t index = LOWORD(hit);
-    if (!HIWORD(hit) && index < lines_.size())
+    if (!HIWORD(hit) && index < Count())
         Toggle(index);
 }
 
@@ -147,8 +162,8 @@ void TCheckListBox::Search(wchar_t typed, LONG time)
         searchText_.clear();
     lastKeyTime_ = time;
     searchText_ += typed;
-    for (size_t index = 0; index < lines_.size(); ++index) {
-        if (StartsWithIgnoringCase(AnsiToWide(lines_[index].text), searchText_)) {
+    for (size_t index = 0; index < Count(); ++index) {
+        if (StartsWithIgnoringCase(AnsiToWide(Text(index)), searchText_)) {
             SetItemIndex(static_cast<int>(index));
             return;
         }
@@ -225,9 +240,8 @@ std::optional<LRESULT> TCheckListBox::Reflected(UINT message, WPARAM wParam, LPA
 
 void TCheckListBox::DrawLine(const DRAWITEMSTRUCT& item) const
 {
-    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= lines_.size())
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= Count())
         return;
-    const Line& line = lines_[item.itemID];
     const bool selected = item.itemState & ODS_SELECTED;
     HDC dc = item.hDC;
     RECT box = item.rcItem;
@@ -235,7 +249,7 @@ void TCheckListBox::DrawLine(const DRAWITEMSTRUCT& item) const
 
     const int top = box.top + (box.bottom - box.top - checkBoxSize) / 2;
     RECT check{box.left + 2, top, box.left + 2 + checkBoxSize, top + checkBoxSize};
-    DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (line.checked ? DFCS_CHECKED : 0));
+    DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (Checked(item.itemID) ? DFCS_CHECKED : 0));
 
     RECT text = box;
     text.left += checkStripWidth + 1;
@@ -243,7 +257,7 @@ void TCheckListBox::DrawLine(const DRAWITEMSTRUCT& item) const
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     Selection font(dc, Parent().FontHandle());
-    const std::wstring shown = AnsiToWide(line.text);
+    const std::wstring shown = AnsiToWide(Text(item.itemID));
     RECT inner = text;
     inner.left += 1;
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);

@@ -1,15 +1,18 @@
 #pragma once
 // TCheckListBox: a list of 8-bit texts, each with a two-state check box.
-// The lines live in our own vector and only the visible ones are drawn, so
-// the list stays quick and small with a hundred thousand lines. Each line
-// may carry a number of its owner's (its data), which stays with the line
-// as its mark does.
+// The lines are kept as one text, as a file holds them (each line's bytes
+// and CR LF, one after the other), with the offset of each line beside it;
+// the offsets, not the separators, define the lines, so a line may hold CR
+// or LF bytes. Only the visible lines are drawn, so the list stays quick and
+// small with a hundred thousand lines. Each line may carry a number of its
+// owner's (its data), which stays with the line as its mark does.
 
 #include "forms/Control.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TPopupMenu;
@@ -18,19 +21,21 @@ class TCheckListBox : public TWinControl {
 public:
     TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight);
 
-    size_t Count() const { return lines_.size(); }
-    const std::string& Text(size_t index) const { return lines_.at(index).text; }
+    size_t Count() const { return starts_.size(); }
+    // A view of the line's bytes, valid until the lines change.
+    std::string_view Text(size_t index) const;
+    // Every line's bytes followed by CR LF, one after the other.
+    const std::string& LinesText() const { return text_; }
     using LineData = std::uint32_t;
-    LineData Data(size_t index) const { return lines_.at(index).data; }
-    std::vector<std::string> Texts() const;
-    bool Checked(size_t index) const { return lines_.at(index).checked; }
+    LineData Data(size_t index) const { return data_.at(index); }
+    bool Checked(size_t index) const { return marks_.at(index) != 0; }
     void SetChecked(size_t index, bool checked);
     bool Selected(size_t index) const;
     int ItemIndex() const;  // -1 when no line is selected
     void SetItemIndex(int index);
 
     // Appends an unticked line.
-    void Add(std::string text, LineData data = 0);
+    void Add(std::string_view text, LineData data = 0);
     // Removes every ticked line, from the last to the first; the selected
     // line stays selected where it now stands.
     void DeleteChecked();
@@ -68,12 +73,6 @@ protected:
     std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    struct Line {
-        std::string text;
-        LineData data = 0;
-        bool checked = false;
-    };
-
     void SyncCount();
     void RedrawLines() const;
     void ToggleAt(POINT point);
@@ -82,7 +81,10 @@ private:
     void ShowPopupMenu(LPARAM position);
     void DrawLine(const DRAWITEMSTRUCT& item) const;
 
-    std::vector<Line> lines_;
+    std::string text_;
+    std::vector<std::uint32_t> starts_;  // where each line begins in text_
+    std::vector<std::uint8_t> marks_;
+    std::vector<LineData> data_;
     int updating_ = 0;
     std::wstring searchText_;
     LONG lastKeyTime_ = 0;

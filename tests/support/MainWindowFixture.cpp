@@ -41,6 +41,14 @@ void MainWindowTest::Launch()
     Pump(200);
 }
 
+std::vector<std::string> MainWindowTest::Lines() const
+{
+    std::vector<std::string> lines;
+    for (size_t index = 0; index < List().Count(); ++index)
+        lines.emplace_back(List().Text(index));
+    return lines;
+}
+
 std::vector<bool> MainWindowTest::Marks() const
 {
     std::vector<bool> marks;

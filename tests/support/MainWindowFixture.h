@@ -31,7 +31,7 @@ protected:
     TCheckListBox& List() const { return MainForm->UrlListCheckListBox; }
     HWND ListWindow() const { return List().Handle(); }
     HWND Main() const { return MainForm->Handle(); }
-    std::vector<std::string> Lines() const { return List().Texts(); }
+    std::vector<std::string> Lines() const;
     std::vector<bool> Marks() const;
     // The middle of line `index`'s check box, or of its text.
     POINT CheckBoxOf(int index) const;
