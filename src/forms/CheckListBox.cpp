@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <commctrl.h>
 
 namespace {
@@ -43,6 +44,13 @@ std::string_view TCheckListBox::Text(size_t index) const
     return std::string_view(text_).substr(start, end - start - lineEnd.size());
 }
 
+TCheckListBox::LineData TCheckListBox::Data(size_t index) const
+{
+    if (index >= Count())
+        throw std::out_of_range("line index");
+    return data_.empty() ? 0 : data_[index];
+}
+
 void TCheckListBox::SetChecked(size_t index, bool checked)
 {
     marks_.at(index) = checked;
@@ -62,7 +70,10 @@ void TCheckListBox::Add(std::string_view text, LineData data)
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.append(text).append(lineEnd);
     marks_.push_back(false);
-    data_.push_back(data);
+    if (data && data_.empty())
+        data_.resize(Count() - 1);
+    if (!data_.empty())
+        data_.push_back(data);
     if (!updating_)
         SyncCount();
 }
@@ -95,15 +106,17 @@ void TCheckListBox::DeleteChecked()
         if (written != starts_[index])
             std::memmove(text_.data() + written, text_.data() + starts_[index], length);
         starts_[kept] = static_cast<std::uint32_t>(written);
-        data_[kept] = data_[index];
-        marks_[kept] = 0;
+        if (!data_.empty())
+            data_[kept] = data_[index];
+        marks_[kept] = false;
         written += length;
         ++kept;
     }
     text_.resize(written);
     starts_.resize(kept);
     marks_.resize(kept);
-    data_.resize(kept);
+    if (!data_.empty())
+        data_.resize(kept);
     SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
     SetItemIndex(newSelected);
 }
@@ -116,8 +129,7 @@ void TCheckListBox::SetAllChecked(bool checked)
 
 void TCheckListBox::InvertChecked()
 {
-    for (std::uint8_t& mark : marks_)
-        mark = !mark;
+    marks_.flip();
     RedrawLines();
 }
 

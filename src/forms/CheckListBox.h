@@ -27,8 +27,8 @@ public:
     // Every line's bytes followed by CR LF, one after the other.
     const std::string& LinesText() const { return text_; }
     using LineData = std::uint32_t;
-    LineData Data(size_t index) const { return data_.at(index); }
-    bool Checked(size_t index) const { return marks_.at(index) != 0; }
+    LineData Data(size_t index) const;
+    bool Checked(size_t index) const { return marks_.at(index); }
     void SetChecked(size_t index, bool checked);
     bool Selected(size_t index) const;
     int ItemIndex() const;  // -1 when no line is selected
@@ -83,8 +83,8 @@ private:
 
     std::string text_;
     std::vector<std::uint32_t> starts_;  // where each line begins in text_
-    std::vector<std::uint8_t> marks_;
-    std::vector<LineData> data_;
+    std::vector<bool> marks_;
+    std::vector<LineData> data_;  // empty until a line has data other than 0
     int updating_ = 0;
     std::wstring searchText_;
     LONG lastKeyTime_ = 0;
