@@ -94,7 +94,7 @@ run_tests() {
         if ((status == 0)); then
             "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD"
             ctest --test-dir "$CLANG_BUILD" --output-on-failure --timeout 60 --parallel "$(nproc)" \
-                -R '(Store|Process)Test' || status=$?
+                -L '^(TypedUrlStoreTest|ProcessTest)$' || status=$?
         fi
     fi
     cleanup 2>/dev/null

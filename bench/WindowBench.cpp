@@ -1,7 +1,8 @@
 // The main window's costs: start-up against a minimal window program (whole
 // processes, side by side), what a large history adds to it against loading
 // the same values alone, the list commands' growth from 10,000 to 100,000
-// lines, and the memory that 100,000 lines take.
+// lines, the memory that 100,000 lines take, and what a screen reader waits
+// for when it reads the last of 100,000 lines against the last of 10.
 //
 // Tavrel.exe reads the real HKEY_CURRENT_USER: this runs in the private
 // Wine prefix of the build (./dev.sh bench).
@@ -13,6 +14,7 @@
 #include "store/TypedUrlStore.h"
 #include "support/BuildFolder.h"
 
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -118,20 +120,32 @@ struct ListTimes {
     double tickAll = 0, invert = 0, deleteEverySecond = 0;
 };
 
-ListTimes TimeList(int count)
+FormSettings BenchFormSettings()
 {
     FormSettings settings;
     settings.caption = L"bench";
     settings.width = 315;
     settings.height = 266;
-    TForm form(settings);
-    TCheckListBox list(form, RECT{0, 0, 300, 220}, 12);
-    form.Show();
+    return settings;
+}
+
+// A shown form whose list holds `count` addresses.
+struct BenchList {
+    explicit BenchList(int count) : form(BenchFormSettings()), list(form, RECT{0, 0, 300, 220}, 12)
     {
+        form.Show();
         TCheckListBox::Update update(list);
         for (int index = 0; index < count; ++index)
             list.Add(BenchAddress(index));
     }
+    TForm form;
+    TCheckListBox list;
+};
+
+ListTimes TimeList(int count)
+{
+    BenchList bench(count);
+    TCheckListBox& list = bench.list;
     ListTimes times;
     times.tickAll = TimeOf([&] { list.SetAllChecked(true); UpdateWindow(list.Handle()); });
     times.invert = TimeOf([&] { list.InvertChecked(); UpdateWindow(list.Handle()); });
@@ -149,6 +163,33 @@ ListTimes FastestList(int count, int rounds)
         best.tickAll = std::min(best.tickAll, times.tickAll);
         best.invert = std::min(best.invert, times.invert);
         best.deleteEverySecond = std::min(best.deleteEverySecond, times.deleteEverySecond);
+    }
+    return best;
+}
+
+// Getting the list's accessible object and reading its last line's name and
+// state, as an assistive tool does; the fastest of many rounds.
+double TimeAccessibleLastLine(int count)
+{
+    BenchList bench(count);
+    VARIANT last;
+    last.vt = VT_I4;
+    last.lVal = count;
+    double best = 1e30;
+    for (int round = 0; round < 50; ++round) {
+        best = std::min(best, TimeOf([&] {
+            IAccessible* accessible = nullptr;
+            if (FAILED(AccessibleObjectFromWindow(bench.list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                  reinterpret_cast<void**>(&accessible))))
+                return;
+            BSTR name = nullptr;
+            VARIANT state;
+            VariantInit(&state);
+            accessible->get_accName(last, &name);
+            accessible->get_accState(last, &state);
+            SysFreeString(name);
+            accessible->Release();
+        }));
     }
     return best;
 }
@@ -184,5 +225,11 @@ int main()
     PrintRatio("delete-growth", large.deleteEverySecond / small.deleteEverySecond);
     std::printf("  list at 100,000: tick all %.4f s, invert %.4f s, delete every second %.4f s\n", large.tickAll,
                 large.invert, large.deleteEverySecond);
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const double few = TimeAccessibleLastLine(10), many = TimeAccessibleLastLine(100000);
+    PrintRatio("accessible100k-vs-empty", many / few);
+    std::printf("  last line's name and state: %.6f s at 100,000 lines, %.6f s at 10\n", many, few);
+    CoUninitialize();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Button.h"
+#include "forms/CheckListBox.h"
 #include "forms/Edit.h"
 #include "forms/Form.h"
 #include "forms/Menus.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <memory>
 #include <stdexcept>
@@ -278,6 +280,31 @@ TEST_F(FormsTest, TheFocusComesBackToTheControlThatHadIt)
     SetForegroundWindow(form.Handle());
     Pump();
     EXPECT_EQ(GetFocus(), form.upper.Handle());
+}
+
+// The accessible object in the list's own process; once the list is gone,
+// whoever still holds the object is told so.
+TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* accessible = nullptr;
+    {
+        TForm form(Throwaway(L"List"));
+        TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
+        list.Add("a");
+        list.Add("b");
+        form.Show();
+        ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&accessible)),
+                  S_OK);
+        long count = 0;
+        EXPECT_EQ(accessible->get_accChildCount(&count), S_OK);
+        EXPECT_EQ(count, 2);
+    }
+    long count = 0;
+    EXPECT_EQ(accessible->get_accChildCount(&count), RPC_E_DISCONNECTED);
+    accessible->Release();
+    CoUninitialize();
 }
 
 }  // namespace

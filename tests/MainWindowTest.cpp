@@ -213,6 +213,26 @@ TEST_F(MainWindowTest, CheckStripTogglesAndSelectsTextOnlySelects)
     EXPECT_TRUE(ShellOpened().empty());
 }
 
+// The list box's own hit test holds only 16 bits of a line's index: a click
+// in the strip of a line past 65,535 ticks that line and no other.
+TEST_F(MainWindowTest, CheckStripTicksTheLineUnderItBeyondLine65535)
+{
+    Start({});
+    {
+        TCheckListBox::Update update(List());
+        for (int index = 0; index < 70000; ++index)
+            List().Add("line" + std::to_string(index));
+    }
+    SendMessageW(ListWindow(), LB_SETTOPINDEX, 69990, 0);
+    Pump();
+    const auto top = static_cast<int>(SendMessageW(ListWindow(), LB_GETTOPINDEX, 0, 0));
+    ASSERT_GT(top, 65536);
+    ClickAt(ListWindow(), CheckBoxOf(top + 1));
+    EXPECT_TRUE(List().Checked(static_cast<size_t>(top + 1)));
+    EXPECT_FALSE(List().Checked(static_cast<size_t>(top + 1 - 65536)));
+    EXPECT_EQ(List().ItemIndex(), top + 1);
+}
+
 TEST_F(MainWindowTest, SpaceWithoutSelectionDoesNothing)
 {
     Start({"a", "b"});

@@ -14,8 +14,8 @@ if cmp -s "$first" "$second"; then
     echo "identical: $(sha256sum < "$first" | cut -d' ' -f1)"
     exit 0
 fi
-difference=$(cmp "$first" "$second" | head -n 1 || true)
+difference=$(cmp "$first" "$second" 2>&1 | head -n 1 || true)
 echo "the two builds differ ($(stat -c %s "$first") and $(stat -c %s "$second") bytes): $difference" >&2
-offset=$(cmp "$first" "$second" | sed -n 's/.* byte \([0-9]*\),.*/\1/p' | head -n 1)
+offset=$( (cmp "$first" "$second" || true) | sed -n 's/.* byte \([0-9]*\),.*/\1/p' | head -n 1)
 [[ -n $offset ]] && printf 'first differing offset: 0x%x\n' $((offset - 1)) >&2
 exit 1

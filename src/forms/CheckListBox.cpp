@@ -25,9 +25,17 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
                           prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
 }
 
+// Keys and the mouse move the selection in the system's own handling.
+bool MovesSelection(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+           message == WM_MOUSEMOVE || message == WM_LBUTTONUP;
+}
+
 }  // namespace
 
-TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight) : TWinControl(parent)
+TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight)
+    : TWinControl(parent), itemHeight_(itemHeight)
 {
     CreateHandle(L"LISTBOX", L"",
                  WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
@@ -63,7 +71,72 @@ bool TCheckListBox::Selected(size_t index) const { return ItemIndex() == static_
 
 int TCheckListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
 
-void TCheckListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL, index, 0); }
+void TCheckListBox::SetItemIndex(int index)
+{
+    SendMessageW(Handle(), LB_SETCURSEL, index, 0);
+    NoteSelection();
+}
+
+TCheckListBox::~TCheckListBox() { DropAccessible(); }
+
+// Whoever still holds the object finds it disconnected.
+void TCheckListBox::DropAccessible()
+{
+    if (!accessible_)
+        return;
+    accessible_->Disconnect();
+    accessible_->Release();
+    accessible_ = nullptr;
+}
+
+void TCheckListBox::NoteSelection()
+{
+    const int selected = ItemIndex();
+    if (selected == noticedSelection_)
+        return;
+    noticedSelection_ = selected;
+    if (selected >= 0 && GetFocus() == Window()) {
+        NotifyLineEvent(EVENT_OBJECT_SELECTION, Window(), selected + 1);
+        NotifyLineEvent(EVENT_OBJECT_FOCUS, Window(), selected + 1);
+    }
+}
+
+// One event for the whole list, however many lines changed.
+void TCheckListBox::LinesChanged() const { NotifyLineEvent(EVENT_OBJECT_REORDER, Window(), CHILDID_SELF); }
+
+std::wstring TCheckListBox::LineName(size_t index) const { return AnsiToWide(Text(index)); }
+
+bool TCheckListBox::LineOnScreen(size_t index, RECT& screen) const
+{
+    RECT item, client, visible;
+    if (SendMessageW(Window(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+        return false;
+    GetClientRect(Window(), &client);
+    if (!IntersectRect(&visible, &item, &client))
+        return false;
+    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&item), 2);
+    screen = item;
+    return true;
+}
+
+int TCheckListBox::LineAt(POINT screen) const
+{
+    RECT client;
+    GetClientRect(Window(), &client);
+    ScreenToClient(Window(), &screen);
+    return PtInRect(&client, screen) ? LineFromPoint(screen) : -2;
+}
+
+// Worked out from the top line, since the list box's own answer holds only
+// 16 bits of the index.
+int TCheckListBox::LineFromPoint(POINT point) const
+{
+    if (point.y < 0)
+        return -1;
+    const auto top = static_cast<size_t>(SendMessageW(Window(), LB_GETTOPINDEX, 0, 0));
+    const size_t line = top + static_cast<size_t>(point.y / itemHeight_);
+    return line < Count() ? static_cast<int>(line) : -1;
+}
 
 void TCheckListBox::Add(std::string_view text, LineData data)
 {
@@ -86,6 +159,7 @@ void TCheckListBox::SyncCount()
     if (selected >= 0 && static_cast<size_t>(selected) < Count())
         SetItemIndex(selected);
     SendMessageW(Handle(), LB_SETTOPINDEX, top, 0);
+    LinesChanged();
 }
 
 // One pass from the first line to the last gives the same list as deleting
@@ -119,18 +193,21 @@ void TCheckListBox::DeleteChecked()
         data_.resize(kept);
     SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
     SetItemIndex(newSelected);
+    LinesChanged();
 }
 
 void TCheckListBox::SetAllChecked(bool checked)
 {
     std::fill(marks_.begin(), marks_.end(), checked);
     RedrawLines();
+    LinesChanged();
 }
 
 void TCheckListBox::InvertChecked()
 {
     marks_.flip();
     RedrawLines();
+    LinesChanged();
 }
 
 void TCheckListBox::RedrawLines() const { InvalidateRect(Handle(), nullptr, FALSE); }
@@ -147,23 +224,28 @@ void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int show
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Parent().Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(Handle());
-    tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+    hint_ = hint;
+    tool.lpszText = hint_.data();
     SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, initialDelay);
     SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, showTime);
     SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
 }
 
-void TCheckListBox::Toggle(size_t index) { SetChecked(index, !Checked(index)); }
+// The user's own toggle: a click in the strip, Space or the default action.
+void TCheckListBox::Toggle(size_t index)
+{
+    SetChecked(index, !Checked(index));
+    NotifyLineEvent(EVENT_OBJECT_STATECHANGE, Window(), static_cast<LONG>(index) + 1);
+}
 
 void TCheckListBox::ToggleAt(POINT point)
 {
     if (point.x >= checkStripWidth)
         return;
-    const auto hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
-    const size_t index = LOWORD(hit);
-    if (!HIWORD(hit) && index < Count())
-        Toggle(index);
+    const int line = LineFromPoint(point);
+    if (line >= 0)
+        Toggle(static_cast<size_t>(line));
 }
 
 // Typed characters select the first line that begins with them; a pause of
@@ -199,11 +281,36 @@ void TCheckListBox::ShowPopupMenu(LPARAM position)
 
 LRESULT TCheckListBox::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const LRESULT result = ListProc(message, wParam, lParam);
+    if (MovesSelection(message))
+        NoteSelection();
+    return result;
+}
+
+LRESULT TCheckListBox::ListProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     // The tooltip goes with the list, before the form that owns it.
     case WM_DESTROY:
         tooltip_.reset();
+        DropAccessible();
         break;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+            if (!accessible_)
+                accessible_ = TListAccessible::Create(*this);
+            if (accessible_)
+                return accessible_->Answer(wParam);
+        }
+        break;
+    case WM_SETFOCUS: {
+        const LRESULT result = DefaultProc(message, wParam, lParam);
+        noticedSelection_ = ItemIndex();
+        if (noticedSelection_ >= 0)
+            NotifyLineEvent(EVENT_OBJECT_FOCUS, Window(), noticedSelection_ + 1);
+        return result;
+    }
+
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ToggleAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

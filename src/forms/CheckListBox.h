@@ -8,6 +8,7 @@
 // owner's (its data), which stays with the line as its mark does.
 
 #include "forms/Control.h"
+#include "forms/ListAccessible.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,14 @@
 
 class TPopupMenu;
 
-class TCheckListBox : public TWinControl {
+// Screen readers read it through an accessible object of its own, made at
+// the first request (one child per line, its mark as the checked state); the
+// list raises the standard events when a mark, the selection or the lines
+// change.
+class TCheckListBox : public TWinControl, private TAccessibleLines {
 public:
     TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight);
+    ~TCheckListBox() override;
 
     size_t Count() const { return starts_.size(); }
     // A view of the line's bytes, valid until the lines change.
@@ -73,7 +79,26 @@ protected:
     std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    LRESULT ListProc(UINT message, WPARAM wParam, LPARAM lParam);
     void SyncCount();
+    // The line under a point of the client area; -1 for none.
+    int LineFromPoint(POINT point) const;
+    // Raises the selection and focus events when the selected line changed.
+    void NoteSelection();
+    void LinesChanged() const;
+    void DropAccessible();
+
+    // What the accessible object reads.
+    HWND LinesWindow() const override { return Window(); }
+    size_t LineCount() const override { return Count(); }
+    std::wstring LineName(size_t index) const override;
+    bool LineChecked(size_t index) const override { return Checked(index); }
+    int SelectedLine() const override { return ItemIndex(); }
+    bool LineOnScreen(size_t index, RECT& screen) const override;
+    int LineAt(POINT screen) const override;
+    void ToggleLine(size_t index) override { Toggle(index); }
+    void SelectLine(size_t index) override { SetItemIndex(static_cast<int>(index)); }
+    std::wstring Description() const override { return hint_; }
     void RedrawLines() const;
     void ToggleAt(POINT point);
     void Toggle(size_t index);
@@ -89,4 +114,8 @@ private:
     std::wstring searchText_;
     LONG lastKeyTime_ = 0;
     WindowHandle tooltip_;
+    std::wstring hint_;
+    int itemHeight_;
+    int noticedSelection_ = -1;
+    TListAccessible* accessible_ = nullptr;
 };
