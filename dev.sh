@@ -15,7 +15,7 @@ GCC_TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 CLANG_TOOLCHAIN=$ROOT/cmake/clang-mingw-w64-x86_64.cmake
 
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
-          xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool clang lld)
+          xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool clang lld zip)
 
 say() { echo "dev.sh: $*" >&2; }
 
@@ -140,8 +140,10 @@ run_release() {
     install -m 644 "$folder/build/res/README.txt" "$stage/README.txt"
     (cd "$stage" && sha256sum Tavrel.exe README.txt > SHA256SUMS && chmod 644 SHA256SUMS)
     rm -f "$zip"
-    (cd "$stage" && cmake -E tar cf "$zip" --format=zip --mtime="2009-04-02 00:00:00 UTC" \
-        Tavrel.exe README.txt SHA256SUMS)
+    # The same bytes from every run: fixed times, no owner or extra times (-X).
+    touch -d '2009-04-02 00:00:00 UTC' "$stage"/*
+    (cd "$stage" && TZ=UTC zip -q -X "$zip" Tavrel.exe README.txt SHA256SUMS)
+    echo "zip SHA-256: $(sha256sum "$zip" | cut -d' ' -f1)"
     say "wrote $zip"
     echo "Tavrel.exe SHA-256: $(sha256sum "$stage/Tavrel.exe" | cut -d' ' -f1)"
 }
