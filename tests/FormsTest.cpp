@@ -181,6 +181,7 @@ TEST_F(FormsTest, EveryNotificationOfAChildIsReflectedToIt)
         {WM_CTLCOLOREDIT, 0, childParam},
         {WM_VSCROLL, SB_LINEDOWN, childParam},
         {WM_HSCROLL, SB_LINELEFT, childParam},
+        {WM_VKEYTOITEM, VK_DOWN, childParam},
     };
     for (const auto& sent : cases) {
         form.control.reflected.clear();

@@ -5,17 +5,18 @@
 #include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <commctrl.h>
 
 namespace {
 
 constexpr LONG searchPauseMs = 500;
 constexpr int checkBoxSize = 11;
+constexpr std::string_view lineEnd = "\r\n";
 
 bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix)
 {
@@ -43,7 +44,7 @@ TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight)
     SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight);
 }
 
-constexpr std::string_view lineEnd = "\r\n";
+TCheckListBox::~TCheckListBox() { DropAccessible(); }
 
 std::string_view TCheckListBox::Text(size_t index) const
 {
@@ -76,8 +77,6 @@ void TCheckListBox::SetItemIndex(int index)
     SendMessageW(Handle(), LB_SETCURSEL, index, 0);
     NoteSelection();
 }
-
-TCheckListBox::~TCheckListBox() { DropAccessible(); }
 
 // Whoever still holds the object finds it disconnected.
 void TCheckListBox::DropAccessible()
