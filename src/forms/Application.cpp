@@ -36,9 +36,6 @@ int StartupShowCommand()
     }
 }
 
-// The messages by which the application window passes things on to the main form.
-bool IsMainMessage(UINT message) { return message == WM_ACTIVATE || message == WM_SIZE; }
-
 }  // namespace
 
 std::wstring ErrorDisplayText(const std::wstring& message)
@@ -185,28 +182,31 @@ void TApplication::ShowException(const std::wstring& message)
 
 LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HWND main = mainForm_ && IsMainMessage(message) ? mainForm_->Handle() : nullptr;
+    // The main form's window, asked for only by the messages that pass on to it.
+    const auto main = [this] { return mainForm_ ? mainForm_->Handle() : nullptr; };
     switch (message) {
     // Activating the application (its taskbar button) hands the focus on to
     // the main form, the window the user works in.
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && main && IsWindowVisible(main) && IsWindowEnabled(main)) {
-            SetActiveWindow(main);
+        if (HWND form = main(); LOWORD(wParam) != WA_INACTIVE && form && IsWindowVisible(form) && IsWindowEnabled(form)) {
+            SetActiveWindow(form);
             return 0;
         }
         break;
     // The main form goes and comes back with the minimised application.
-    case WM_SIZE:
-        if (!main)
+    case WM_SIZE: {
+        HWND form = main();
+        if (!form)
             break;
-        if (wParam == SIZE_MINIMIZED && IsWindowVisible(main)) {
-            ShowWindow(main, SW_HIDE);
+        if (wParam == SIZE_MINIMIZED && IsWindowVisible(form)) {
+            ShowWindow(form, SW_HIDE);
             mainHiddenByMinimize_ = true;
         } else if (wParam == SIZE_RESTORED && mainHiddenByMinimize_) {
             mainHiddenByMinimize_ = false;
-            ShowWindow(main, SW_SHOW);
+            ShowWindow(form, SW_SHOW);
         }
         return 0;
+    }
     case WM_CLOSE:
         if (!mainForm_)
             break;

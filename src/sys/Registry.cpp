@@ -3,8 +3,6 @@
 #include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr size_t firstBufferSize = 512;
@@ -40,10 +38,13 @@ void TRegistry::CloseKey()
     currentKey_ = nullptr;
 }
 
-TRegistry::QueryResult TRegistry::Query(const std::string& name, DWORD& type, DWORD& size)
+TRegistry::QueryResult TRegistry::Query(const std::string& name)
 {
     lastRead_ = {};
-    size = static_cast<DWORD>(buffer_.size() - 1);
+    if (!currentKey_)
+        return QueryResult::Missing;
+    DWORD type = REG_NONE;
+    DWORD size = static_cast<DWORD>(buffer_.size() - 1);
     LSTATUS status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
     QueryResult result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
     if (status == ERROR_MORE_DATA) {
@@ -58,12 +59,7 @@ TRegistry::QueryResult TRegistry::Query(const std::string& name, DWORD& type, DW
 
 std::string TRegistry::ReadString(const std::string& name)
 {
-    lastRead_ = {};
-    if (!currentKey_)
-        return {};
-    DWORD type = REG_NONE;
-    DWORD size = 0;
-    switch (Query(name, type, size)) {
+    switch (Query(name)) {
     case QueryResult::Missing:
         return {};
     case QueryResult::Unreadable:
@@ -71,19 +67,18 @@ std::string TRegistry::ReadString(const std::string& name)
     case QueryResult::Read:
         break;
     }
-    if (size == 0)
+    const std::string_view data = lastRead_.bytes;
+    if (data.empty())
         return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
+    if (lastRead_.type != REG_SZ && lastRead_.type != REG_EXPAND_SZ)
         RaiseFor(L"Invalid data type for '%s'", name);
     // Stored data may lack its NUL: the text ends at the first NUL or the data's end.
-    return std::string(buffer_.data(), strnlen(buffer_.data(), size));
+    return std::string(data.substr(0, data.find('\0')));
 }
 
 std::optional<RegistryData> TRegistry::ReadData(const std::string& name)
 {
-    DWORD type = REG_NONE;
-    DWORD size = 0;
-    if (!currentKey_ || Query(name, type, size) != QueryResult::Read)
+    if (Query(name) != QueryResult::Read)
         return std::nullopt;
     return lastRead_;
 }
@@ -92,18 +87,14 @@ void TRegistry::WriteString(const std::string& name, std::string_view text)
 {
     // The text and its terminating NUL; a view need not be terminated.
     text_.assign(text.data(), text.size());
-    SetValue(name, REG_SZ, std::string_view(text_.c_str(), text_.size() + 1), name);
+    WriteData(name, {REG_SZ, std::string_view(text_.c_str(), text_.size() + 1)}, name);
 }
 
 void TRegistry::WriteData(const std::string& name, const RegistryData& data, const std::string& shownName)
 {
-    SetValue(name, data.type, data.bytes, shownName);
-}
-
-void TRegistry::SetValue(const std::string& name, DWORD type, std::string_view bytes, const std::string& shownName)
-{
-    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
-    if (!currentKey_ || setValue(currentKey_, name.c_str(), 0, type, data, static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS)
+    const auto* bytes = reinterpret_cast<const BYTE*>(data.bytes.data());
+    const auto size = static_cast<DWORD>(data.bytes.size());
+    if (!currentKey_ || setValue(currentKey_, name.c_str(), 0, data.type, bytes, size) != ERROR_SUCCESS)
         RaiseFor(L"Failed to set data for '%s'", shownName);
 }
 

@@ -57,12 +57,12 @@ public:
 
 private:
     // Reads `name` into buffer_ in one query, or in two when it is larger
-    // than the buffer (the first query then gives its size). Unreadable: the
-    // value exists but the second query failed.
+    // than the buffer (the first query then gives its size), and keeps what
+    // it read in lastRead_. Unreadable: the value exists but the second
+    // query failed.
     enum class QueryResult { Read, Missing, Unreadable };
-    QueryResult Query(const std::string& name, DWORD& type, DWORD& size);
+    QueryResult Query(const std::string& name);
     BYTE* Buffer() { return reinterpret_cast<BYTE*>(buffer_.data()); }
-    void SetValue(const std::string& name, DWORD type, std::string_view bytes, const std::string& shownName);
 
     static constexpr REGSAM access_ = KEY_ALL_ACCESS;
     const HKEY rootKey_ = HKEY_CURRENT_USER;
@@ -71,5 +71,5 @@ private:
     // for their size first.
     std::vector<char> buffer_;
     std::string text_;  // a string being written, with its NUL
-    RegistryData lastRead_;
+    RegistryData lastRead_;  // empty unless the last query read a value
 };
