@@ -105,7 +105,7 @@ void FloorRewrite(const std::vector<std::string>& addresses)
 void StoreLoad(const std::vector<std::string>& run)
 {
     std::vector<std::string> out;
-    LoadTypedUrls([&](std::string_view address, std::optional<VisitTime>) { out.emplace_back(address); });
+    LoadTypedUrls([&](const TypedUrl& line) { out.emplace_back(line.address); });
     if (out != run)
         std::fprintf(stderr, "load: the store read something else than was seeded\n");
 }
@@ -115,7 +115,7 @@ void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std
 {
     std::vector<TypedUrl> lines;
     for (size_t index = 0; index < run.size() / 2; ++index) {
-        lines.push_back({run[index], std::nullopt});
+        lines.push_back({run[index], {}, std::nullopt});
         if (withTimes)
             lines.back().time = VisitTime{REG_BINARY, times[index]};
     }

@@ -109,7 +109,7 @@ double LoadAlone()
         std::vector<std::string> lines;
         best = std::min(best, TimeOf([&] {
             TypedUrlStore::LoadTypedUrls(
-                [&](std::string_view address, std::optional<TypedUrlStore::VisitTime>) { lines.emplace_back(address); });
+                [&](const TypedUrlStore::TypedUrl& line) { lines.emplace_back(line.address); });
         }));
     }
     return best;

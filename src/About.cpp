@@ -32,6 +32,6 @@ TAboutForm::TAboutForm()
     Button1.OnClick = [this] { Button1Click(); };
 }
 
-void TAboutForm::Label5Click() { ShellOpen(HomepageAddress); }
+void TAboutForm::Label5Click() { ShellOpen(AnsiToWide(HomepageAddress)); }
 
 void TAboutForm::Button1Click() { Close(); }

@@ -36,9 +36,10 @@ void TAddForm::UrlPathChange() { Button1.SetEnabled(!UrlPath.Text().empty()); }
 // dialog stays open with the text as typed.
 void TAddForm::Button1Click()
 {
-    std::string address = WideToAnsi(UrlPath.Text());
-    TypedUrlStore::AppendTypedUrl(address);
-    MainForm->UrlListCheckListBox.Add(std::move(address));
+    const std::wstring typed = UrlPath.Text();
+    TypedUrlStore::AppendTypedUrl(typed);
+    const AnsiText address = ToAnsiText(typed);
+    MainForm->UrlListCheckListBox.Add(address.ansi, 0, address.original);
     Close();
 }
 

@@ -80,8 +80,8 @@ void TMainForm::SetUpSaveDialog()
 void TMainForm::FormCreate()
 {
     TCheckListBox::Update update(UrlListCheckListBox);
-    TypedUrlStore::LoadTypedUrls([this](std::string_view address, std::optional<TypedUrlStore::VisitTime> time) {
-        UrlListCheckListBox.Add(address, visitTimes_.Add(time));
+    TypedUrlStore::LoadTypedUrls([this](const TypedUrlStore::TypedUrl& line) {
+        UrlListCheckListBox.Add(line.address, visitTimes_.Add(line.time), line.original);
     });
 }
 
@@ -119,7 +119,7 @@ void TMainForm::D1Click()
     std::vector<TypedUrlStore::TypedUrl> lines;
     lines.reserve(list.Count());
     for (size_t index = 0; index < list.Count(); ++index)
-        lines.push_back({list.Text(index), visitTimes_.Find(list.Data(index))});
+        lines.push_back({list.Text(index), list.Original(index), visitTimes_.Find(list.Data(index))});
     TypedUrlStore::RewriteTypedUrls(lines);
 }
 
@@ -145,5 +145,5 @@ void TMainForm::UrlListCheckListBoxDblClick()
 {
     for (size_t index = 0; index < UrlListCheckListBox.Count(); ++index)
         if (UrlListCheckListBox.Selected(index))
-            ShellOpen(std::string(UrlListCheckListBox.Text(index)));
+            ShellOpen(UrlListCheckListBox.WideText(index));
 }

@@ -201,6 +201,11 @@ TEST_F(AccessibilityTest, HitTestAndNavigationAnswerAsAListsChildren)
     EXPECT_EQ(list_->accNavigate(NAVDIR_NEXT, Child(2), &next), S_OK);
     EXPECT_EQ(next.lVal, 3);
     EXPECT_EQ(list_->accNavigate(NAVDIR_NEXT, Child(3), &next), S_FALSE);
+    EXPECT_EQ(list_->accNavigate(NAVDIR_PREVIOUS, Child(3), &next), S_OK);
+    EXPECT_EQ(next.lVal, 2);
+    EXPECT_EQ(list_->accNavigate(NAVDIR_UP, Child(2), &next), S_OK);
+    EXPECT_EQ(next.lVal, 1);
+    EXPECT_EQ(list_->accNavigate(NAVDIR_PREVIOUS, Child(1), &next), S_FALSE);
     EXPECT_EQ(list_->accNavigate(NAVDIR_LASTCHILD, Child(CHILDID_SELF), &next), S_OK);
     EXPECT_EQ(next.lVal, 3);
     long left = 0, top = 0, width = 0, height = 0;

@@ -293,20 +293,28 @@ TEST_F(DialogTest, AddingAppendsTheValueAfterTheRunAndTheLineAtTheEnd)
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(expected));
 }
 
-TEST_F(DialogTest, TypedTextIsAddedUnchangedInTheSystemCodePage)
+// Spaces and a text without a scheme are added as typed, and so is every
+// character: the registry and the list keep the text itself. Only the line's
+// bytes in the code page (what a saved file holds) show "?" for what the
+// code page lacks.
+TEST_F(DialogTest, TypedTextIsAddedAsTyped)
 {
+    const std::wstring chinese = L" 例子.测试/路径 ", foreign = L"http://\xD55C\xD83D\xDE00.example/\x00E9";
     Start({});
-    EXPECT_TRUE(InAddDialog([&] {
-        ClearAndType(L" 例子.测试/路径 ");
-        PressKeys({VK_TAB});
-        PressKeys({VK_RETURN});  // 添加(&A) has the focus
-    }));
-    // Spaces and a text without a scheme are added as typed; characters
-    // outside the code page become its default character.
-    const std::string expected =
+    for (const std::wstring& typed : {chinese, foreign}) {
+        EXPECT_TRUE(InAddDialog([&] {
+            ClearAndType(typed);
+            PressKeys({VK_TAB});
+            PressKeys({VK_RETURN});  // 添加(&A) has the focus
+        }));
+    }
+    const std::string chineseBytes =
         GetACP() == 936 ? " \xc0\xfd\xd7\xd3.\xb2\xe2\xca\xd4/\xc2\xb7\xbe\xb6 " : " ?\?.?\?/?\? ";
-    EXPECT_EQ(Lines(), Texts{expected});
-    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({expected}));
+    ASSERT_EQ(List().Count(), 2u);
+    EXPECT_EQ(List().Text(0), chineseBytes);
+    EXPECT_EQ(List().WideText(0), chinese);
+    EXPECT_EQ(List().WideText(1), foreign);
+    EXPECT_EQ(ReadKeyRaw(typedUrlsPath), (KeyContents{{"url1", WideSz(chinese)}, {"url2", WideSz(foreign)}}));
 }
 
 TEST_F(DialogTest, EnterInTheEditAndCancelAfterTypingChangeNothing)
@@ -403,9 +411,9 @@ TEST_F(DialogTest, HomepageLineOpensTheHomepageAndTheBoxStaysOpen)
         // Past the end of the text is the form, not the line.
         ClickAt(homepage, POINT{line.right + 3, line.bottom / 2});
         EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
-        EXPECT_EQ(ShellOpened(), Texts{HomepageAddress});
+        EXPECT_EQ(ShellOpened(), WideTexts{AnsiToWide(HomepageAddress)});
     })) << "the box stays open";
-    EXPECT_EQ(ShellOpened(), Texts{HomepageAddress});
+    EXPECT_EQ(ShellOpened(), WideTexts{AnsiToWide(HomepageAddress)});
 }
 
 TEST_F(DialogTest, AboutBoxClosesByEnterSpaceAndAltO)

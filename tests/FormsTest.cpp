@@ -32,6 +32,8 @@ TEST(AccessKeysTest, RepeatedKeysAreReplacedByFreeOnes)
          {L"删除(&D)", L"添加(&A)...", L"-", L"全选(&Y)", L"全部不选(&N)", L"反选(&Z)"}},
         {{L"保存(&S)...", L"-", L"退出(&X)"}, {L"保存(&S)...", L"-", L"退出(&X)"}},
         {{L"&Open", L"&Options", L"Save && quit"}, {L"&Open", L"O&ptions", L"&Save && quit"}},
+        // Keys are letters whatever their case.
+        {{L"&File", L"&format"}, {L"&File", L"f&ormat"}},
     };
     for (const auto& [captions, shown] : cases)
         EXPECT_EQ(AssignAccessKeys(captions), shown);

@@ -245,11 +245,11 @@ TEST_F(MainWindowTest, DoubleClickOpensTheSelectedLineUnchanged)
     const std::string chinese = "http://\xD6\xD0\xCE\xC4.cn/";
     Start({"http://a.example/", "www.example.com", chinese});
     DoubleClickAt(ListWindow(), TextOf(1));
-    EXPECT_EQ(ShellOpened(), Texts{"www.example.com"});
+    EXPECT_EQ(ShellOpened(), WideTexts{L"www.example.com"});
     EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
     // In the strip the mark toggles twice, and the line still opens.
     DoubleClickAt(ListWindow(), CheckBoxOf(2));
-    EXPECT_EQ(ShellOpened(), (Texts{"www.example.com", chinese}));
+    EXPECT_EQ(ShellOpened(), (WideTexts{L"www.example.com", AnsiToWide(chinese)}));
     EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
 }
 
@@ -372,16 +372,61 @@ TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
     EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
 }
 
-TEST_F(MainWindowTest, DeleteKeepsTheBrowsersVisitTimesWithTheirAddresses)
+const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+
+// The browser's time for an address: one line's letter in the last byte.
+StoredValue TimeOf(const std::string& line) { return Raw(REG_BINARY, std::string(7, '\0') + line); }
+
+KeyContents TimesOf(const Texts& lines)
 {
-    const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
-    const auto time = [](char which) { return Raw(REG_BINARY, std::string(7, '\0') + which); };
-    SeedKey(timesPath, {{"url1", time('a')}, {"url2", time('b')}, {"url3", time('c')}, {"url4", time('d')}});
-    Start({"a", "b", "c", "d"});
-    Tick({0, 2});
+    KeyContents times;
+    for (size_t index = 0; index < lines.size(); ++index)
+        times["url" + std::to_string(index + 1)] = TimeOf(lines[index]);
+    return times;
+}
+
+class VisitTimeTest : public MainWindowTest, public testing::WithParamInterface<DeleteCase> {};
+
+// Every remaining line keeps its own time at its new place; line 0 too.
+TEST_P(VisitTimeTest, DelKeepsEachLinesTimeWithIt)
+{
+    const DeleteCase& deleteCase = GetParam();
+    SeedKey(timesPath, TimesOf(deleteCase.start));
+    Start(deleteCase.start);
+    for (int line : deleteCase.ticked)
+        Tick({line});
     PressKeys({VK_DELETE});
-    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b", "d"}));
-    EXPECT_EQ(ReadKey(timesPath), (KeyContents{{"url1", time('b')}, {"url2", time('d')}}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(deleteCase.remaining));
+    EXPECT_EQ(ReadKey(timesPath), TimesOf(deleteCase.remaining));
+}
+
+const DeleteCase visitTimeCases[] = {
+    {"Line1OfThree", {"a", "b", "c"}, {1}, {"a", "c"}},
+    {"NothingTicked", {"a", "b", "c"}, {}, {"a", "b", "c"}},
+    {"LastOfFive", {"a", "b", "c", "d", "e"}, {4}, {"a", "b", "c", "d"}},
+    {"Lines0And2OfFour", {"a", "b", "c", "d"}, {0, 2}, {"b", "d"}},
+    {"OnlyLine", {"a"}, {}, {"a"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VisitTimeTest, testing::ValuesIn(visitTimeCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The browser writes any character; the list shows, names and opens the
+// text itself, and a Del that moves the line writes that very text back.
+TEST_F(MainWindowTest, LineOutsideTheCodePageKeepsItsTextWhenItMoves)
+{
+    const std::wstring foreign = L"http://\x4F8B\x0416\xD55C\xD83D\xDE00.example/\x00E9";
+    SeedKeyRaw(typedUrlsPath, {{"url1", WideSz(L"a")}, {"url2", WideSz(foreign)}});
+    Start({});
+    ASSERT_EQ(List().Count(), 2u);
+    EXPECT_EQ(List().WideText(1), foreign);
+    Tick({0});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKeyRaw(typedUrlsPath), (KeyContents{{"url1", WideSz(foreign)}}));
+    ASSERT_EQ(List().Count(), 1u);
+    EXPECT_EQ(List().WideText(0), foreign);
+    DoubleClickAt(ListWindow(), TextOf(0));
+    EXPECT_EQ(ShellOpened(), WideTexts{foreign});
 }
 
 // The run is read before anything is written: a value that is no string stops
@@ -474,6 +519,8 @@ TEST_F(MainWindowTest, ExitAltF4AndTheCloseBoxAllEndTheProgram)
     for (const ExitCase& exitCase : cases) {
         Start({"a"});
         HWND main = Main();
+        PressKeys({VK_F4});
+        EXPECT_FALSE(application_->Terminated()) << "F4 alone is no shortcut";
         exitCase.exit(main);
         EXPECT_TRUE(PumpUntil([&] { return application_->Terminated(); })) << exitCase.name;
         EXPECT_FALSE(IsWindow(main)) << exitCase.name;

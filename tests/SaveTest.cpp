@@ -106,11 +106,53 @@ DialogOffer ReadOffer(HWND dialog)
     return offer;
 }
 
+// The top-left 32 × 32 pixels of a window as the screen shows them.
+std::vector<COLORREF> PixelsOf(HDC dc)
+{
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+}
+
+// A system icon as an image control of ours draws it, on the button face.
+std::vector<COLORREF> DrawnIcon(const wchar_t* icon)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, 32, 32};
+    FillRect(memory, &all, GetSysColorBrush(COLOR_BTNFACE));
+    DrawIconEx(memory, 0, 0, LoadIconW(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> pixels = PixelsOf(memory);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::wstring IconShownBy(HWND image)
+{
+    HDC dc = GetDC(image);
+    const std::vector<COLORREF> shown = PixelsOf(dc);
+    ReleaseDC(image, dc);
+    if (shown == DrawnIcon(IDI_HAND))
+        return L"error";
+    return shown == DrawnIcon(IDI_WARNING) ? L"warning" : L"another";
+}
+
 // The child windows of a dialog of ours, read from another thread.
 struct FormSeen {
     std::wstring caption;
     std::vector<std::wstring> texts;
     std::vector<LONG> buttonStyles;
+    // The same when the focus has left the button, as it does when the user
+    // turns to another window: a default button keeps its look.
+    std::vector<LONG> buttonStylesWithoutFocus;
+    std::wstring icon;
     RECT frame{};
     std::wstring fontFace;
     bool mainWindowEnabled = true;
@@ -119,8 +161,14 @@ struct FormSeen {
 BOOL CALLBACK CollectText(HWND child, LPARAM context)
 {
     auto* seen = reinterpret_cast<FormSeen*>(context);
-    if (ClassOf(child) == L"Button")
+    if (ClassOf(child) == L"Button") {
         seen->buttonStyles.push_back(GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK);
+        SendMessageW(child, WM_KILLFOCUS, 0, 0);
+        seen->buttonStylesWithoutFocus.push_back(GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK);
+        SendMessageW(child, WM_SETFOCUS, 0, 0);
+    }
+    if (ClassOf(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW)
+        seen->icon = IconShownBy(child);
     if (!WindowText(child).empty())
         seen->texts.push_back(WindowText(child));
     return TRUE;
@@ -405,6 +453,8 @@ void ExpectTheMessageDialog(const FormSeen& seen)
     EXPECT_EQ(seen.caption, L"Error");
     EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"保存文件时出错!", L"&Yes"}));
     EXPECT_EQ(seen.buttonStyles, std::vector<LONG>{BS_DEFPUSHBUTTON});
+    EXPECT_EQ(seen.buttonStylesWithoutFocus, std::vector<LONG>{BS_DEFPUSHBUTTON}) << "&Yes is the default button";
+    EXPECT_EQ(seen.icon, L"error");
     EXPECT_FALSE(seen.mainWindowEnabled);
     const int width = seen.frame.right - seen.frame.left, height = seen.frame.bottom - seen.frame.top;
     EXPECT_EQ(seen.frame.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);

@@ -29,7 +29,36 @@ std::vector<TypedUrl> Lines(const Addresses& addresses)
 {
     std::vector<TypedUrl> lines;
     for (const std::string& address : addresses)
-        lines.push_back({address, std::nullopt});
+        lines.push_back({address, {}, std::nullopt});
+    return lines;
+}
+
+// A line as a load handed it over, kept beyond the call.
+struct LoadedLine {
+    std::string address;
+    std::wstring original;
+    std::optional<StoredValue> time;
+};
+
+std::vector<LoadedLine> LoadLines()
+{
+    std::vector<LoadedLine> lines;
+    LoadTypedUrls([&](const TypedUrl& line) {
+        lines.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+        if (line.time)
+            lines.back().time = Raw(line.time->type, std::string(line.time->bytes));
+    });
+    return lines;
+}
+
+std::vector<TypedUrl> LinesOf(const std::vector<LoadedLine>& loaded)
+{
+    std::vector<TypedUrl> lines;
+    for (const LoadedLine& line : loaded) {
+        lines.push_back({line.address, line.original, std::nullopt});
+        if (line.time)
+            lines.back().time = VisitTime{line.time->type, line.time->bytes};
+    }
     return lines;
 }
 
@@ -54,15 +83,18 @@ Outcome RunOperation(const Operation& operation)
     try {
         switch (operation.kind) {
         case Operation::Load:
-        case Operation::LoadThenRewrite:
-            LoadTypedUrls([&](std::string_view address, std::optional<VisitTime>) {
-                outcome.delivered.emplace_back(address);
+        case Operation::LoadThenRewrite: {
+            std::vector<LoadedLine> loaded;
+            LoadTypedUrls([&](const TypedUrl& line) {
+                outcome.delivered.emplace_back(line.address);
+                loaded.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
             });
             if (operation.kind == Operation::LoadThenRewrite)
-                RewriteTypedUrls(Lines(outcome.delivered));
+                RewriteTypedUrls(LinesOf(loaded));
             break;
+        }
         case Operation::Append:
-            AppendTypedUrl(operation.argument.front());
+            AppendTypedUrl(AnsiToWide(operation.argument.front()));
             break;
         case Operation::Rewrite:
             RewriteTypedUrls(Lines(operation.argument));
@@ -97,6 +129,7 @@ struct StoreCase {
     Addresses delivered;
     std::wstring error;
     std::optional<KeyContents> end;  // nullopt: unchanged
+    KeyContents rawStart{};           // stored through the W functions, exactly
 };
 
 void PrintTo(const StoreCase& storeCase, std::ostream* out) { *out << storeCase.name; }
@@ -154,8 +187,13 @@ const StoreCase storeCases[] = {
     {"TextEndsAtFirstNul", KeyContents{{"url1", Raw(REG_SZ, std::string("ab\0cd\0", 6))}}, Load(), {"ab"}, L"", std::nullopt},
     {"UnterminatedText", KeyContents{{"url1", Raw(REG_SZ, "abc")}, {"url2", Sz("d")}}, Load(), {"abc", "d"}, L"", std::nullopt},
     // A rewrite stores each line as its text and one NUL, whatever the value held around the same text.
-    {"UnterminatedTextIsRewrittenWithItsNul", KeyContents{{"url1", Raw(REG_SZ, "abc")}}, LoadThenRewrite(), {"abc"}, L"",
-     KeyContents{{"url1", Sz("abc")}}},
+    {"UnterminatedTextIsRewrittenWithItsNul", KeyContents{}, LoadThenRewrite(), {"abc"}, L"",
+     KeyContents{{"url1", Sz("abc")}}, KeyContents{{"url1", WideRaw(REG_SZ, L"abc")}}},
+    // Unterminated, one unit longer than the line that moves onto it, and starting with it.
+    {"UnterminatedLongerValueIsOverwritten", KeyContents{}, Rewrite({"abc"}), {}, L"",
+     KeyContents{{"url1", Sz("abc")}}, KeyContents{{"url1", WideRaw(REG_SZ, L"abcd")}, {"url2", WideSz(L"abc")}}},
+    {"HalfAUnitAfterTheTextIsDropped", KeyContents{}, LoadThenRewrite(), {"ab"}, L"",
+     KeyContents{{"url1", Sz("ab")}}, KeyContents{{"url1", WideRaw(REG_SZ, L"ab", "c")}}},
     {"TextAfterTheNulIsNotRewritten", KeyContents{{"url1", Raw(REG_SZ, std::string("ab\0cd\0", 6))}}, LoadThenRewrite(),
      {"ab"}, L"", KeyContents{{"url1", Sz("ab")}}},
     // Values larger than the first read buffer, on either side of its edge.
@@ -196,6 +234,10 @@ TEST_P(StoreCaseTest, LeavesTheKeyAsExpected)
     const StoreCase& storeCase = GetParam();
     if (storeCase.start)
         SeedKey(keyPath, *storeCase.start);
+    if (!storeCase.rawStart.empty()) {
+        SeedKeyRaw(keyPath, storeCase.rawStart);
+        ASSERT_EQ(ReadKeyRaw(keyPath), storeCase.rawStart) << "stored exactly as given";
+    }
     const auto seeded = ReadKey(keyPath);
 
     const Outcome outcome = RunOperation(storeCase.operation);
@@ -213,11 +255,11 @@ INSTANTIATE_TEST_SUITE_P(Run, StoreCaseTest, testing::ValuesIn(storeCases),
 
 const char* refusedName = "";
 
-LSTATUS APIENTRY RefuseOneName(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+LSTATUS APIENTRY RefuseOneName(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
-    if (std::string(name) == refusedName)
+    if (WideToUtf8(name) == refusedName)
         return ERROR_ACCESS_DENIED;
-    return RegSetValueExA(key, name, reserved, type, data, size);
+    return RegSetValueExW(key, name, reserved, type, data, size);
 }
 
 class RewriteFailureTest : public StoreTest, public testing::WithParamInterface<const char*> {};
@@ -264,22 +306,6 @@ KeyContents Times(std::initializer_list<int> lines)
     return times;
 }
 
-struct LoadedLine {
-    std::string address;
-    std::optional<StoredValue> time;
-};
-
-std::vector<LoadedLine> LoadLines()
-{
-    std::vector<LoadedLine> lines;
-    LoadTypedUrls([&](std::string_view address, std::optional<VisitTime> time) {
-        lines.push_back({std::string(address), std::nullopt});
-        if (time)
-            lines.back().time = Raw(time->type, std::string(time->bytes));
-    });
-    return lines;
-}
-
 // What the delete command does: the loaded lines without the ticked ones,
 // then the lines added since, and a rewrite of them all.
 void DeleteAndRewrite(std::vector<LoadedLine> lines, const std::vector<int>& ticked, const Addresses& added)
@@ -287,14 +313,8 @@ void DeleteAndRewrite(std::vector<LoadedLine> lines, const std::vector<int>& tic
     for (auto line = ticked.rbegin(); line != ticked.rend(); ++line)
         lines.erase(lines.begin() + *line);
     for (const std::string& address : added)
-        lines.push_back({address, std::nullopt});
-    std::vector<TypedUrl> rewritten;
-    for (const LoadedLine& line : lines) {
-        rewritten.push_back({line.address, std::nullopt});
-        if (line.time)
-            rewritten.back().time = VisitTime{line.time->type, line.time->bytes};
-    }
-    RewriteTypedUrls(rewritten);
+        lines.push_back({address, {}, std::nullopt});
+    RewriteTypedUrls(LinesOf(lines));
 }
 
 struct TimeCase {
@@ -372,22 +392,22 @@ TEST_F(StoreTest, AppendDeletesATimeLeftAtItsSlotAndCreatesNoTimeKey)
 {
     SeedKey(keyPath, TypedUrlRunOf({"a", "b"}));
     SeedKey(timeKeyPath, Times({1, 3, 4}));
-    AppendTypedUrl("c");
+    AppendTypedUrl(L"c");
     EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf({"a", "b", "c"}));
     EXPECT_EQ(ReadKey(timeKeyPath), Times({1, 4}));
 
     RegDeleteTreeA(HKEY_CURRENT_USER, timeKeyPath);
-    AppendTypedUrl("d");
+    AppendTypedUrl(L"d");
     EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf({"a", "b", "c", "d"}));
     EXPECT_EQ(ReadKey(timeKeyPath), std::nullopt);
 }
 
 // Refuses to store a time (binary data) at url2; addresses go through.
-LSTATUS APIENTRY RefuseTimeAtUrl2(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+LSTATUS APIENTRY RefuseTimeAtUrl2(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
-    if (type == REG_BINARY && std::string(name) == "url2")
+    if (type == REG_BINARY && std::wstring(name) == L"url2")
         return ERROR_ACCESS_DENIED;
-    return RegSetValueExA(key, name, reserved, type, data, size);
+    return RegSetValueExW(key, name, reserved, type, data, size);
 }
 
 TEST_F(StoreTest, FailedTimeWriteNamesTheTimeValueAfterTheAddressesAreComplete)
@@ -406,10 +426,12 @@ TEST_F(StoreTest, FailedTimeWriteNamesTheTimeValueAfterTheAddressesAreComplete)
     EXPECT_EQ(ReadKey(timeKeyPath), (KeyContents{{"url1", Time(2)}, {"url2", Time(2)}, {"url3", Time(3)}}));
 }
 
-// --- address bytes ---------------------------------------------------------
+// --- address text ------------------------------------------------------------
 
 // Chinese text in code page 936: "http://中文.cn/网址".
 const std::string chinese = "http://\xD6\xD0\xCE\xC4.cn/\xCD\xF8\xD6\xB7";
+// Characters outside code page 1252 and, some of them, outside 936 too.
+const std::wstring foreign = L"http://\x4F8B\x0416\xD55C\xD83D\xDE00.example/\x00E9";
 
 TEST_F(StoreTest, ChineseBytesSurviveLoadAndRewrite)
 {
@@ -428,52 +450,175 @@ std::string EveryByte()
     return bytes;
 }
 
-void SetWideValue(const wchar_t* name, const std::wstring& text)
+// What the system's A functions read by the rule, to compare the store with:
+// the text, or the error's message.
+struct ReadResult {
+    std::string text;
+    std::string error;
+    bool operator==(const ReadResult& other) const { return text == other.text && error == other.error; }
+};
+
+void PrintTo(const ReadResult& result, std::ostream* out)
+{
+    PrintTo(StoredValue{REG_SZ, result.text}, out);
+    *out << " error \"" << result.error << '"';
+}
+
+ReadResult ReadUrl1ByTheAFunctions()
 {
     HKEY key = nullptr;
     RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, &key);
-    const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size);
+    DWORD type = 0, size = 0;
+    ReadResult result;
+    if (RegQueryValueExA(key, "url1", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0) {
+        std::string data(size, '\0');
+        if (RegQueryValueExA(key, "url1", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+            ERROR_SUCCESS)
+            result.error = "Failed to get data for 'url1'";
+        else if (type != REG_SZ && type != REG_EXPAND_SZ)
+            result.error = "Invalid data type for 'url1'";
+        else
+            result.text = data.substr(0, std::min<size_t>(size, data.find('\0')));
+    }
     RegCloseKey(key);
+    return result;
 }
 
-// Under code page 936 the platform itself alters some byte sequences between
-// the A and W forms (81 20 comes back as "?"); under 1252 every byte survives.
-// Either way, what a load hands over is exactly what the rewrite writes: here
-// every line moves one place down, so every value is written.
+ReadResult LoadUrl1()
+{
+    const Outcome outcome = RunOperation(Load());
+    return {outcome.delivered.empty() ? "" : outcome.delivered.front(), WideToUtf8(outcome.error)};
+}
+
+struct HostileValue {
+    const char* name;
+    StoredValue value;
+    bool throughW;  // stored with RegSetValueExW exactly, not converted by the A function
+};
+
+void PrintTo(const HostileValue& value, std::ostream* out) { *out << value.name; }
+
+const HostileValue hostileValues[] = {
+    {"Plain", Sz("http://a.example/"), false},
+    {"ExpandSz", Raw(REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9)), false},
+    {"TextAfterTheNul", Raw(REG_SZ, std::string("ab\0cd\0", 6)), false},
+    {"EveryByte", Sz(EveryByte()), false},
+    {"EveryByteFrom7F", Sz(EveryByte().substr(0x7F)), false},
+    {"Chinese", Sz(chinese), false},
+    {"InvalidGbkPair", Sz("\x81\x20"), false},
+    {"LoneLeadByte", Sz("\xD6"), false},
+    {"LeadByteBeforeNul", Raw(REG_SZ, std::string("a\xD6\0b", 4)), false},
+    {"Euro", Sz("a\x80z"), false},
+    {"FF", Sz("\xFF"), false},
+    {"EmptyText", Sz(""), false},
+    {"NoData", Raw(REG_SZ, ""), false},
+    {"Dword", Raw(REG_DWORD, "\x01\0\0\0"), false},
+    {"EmptyDword", Raw(REG_DWORD, ""), false},
+    {"Binary", Raw(REG_BINARY, "\x05"), false},
+    {"MultiSz", Raw(REG_MULTI_SZ, std::string("a\0\0", 3)), false},
+    {"Long", Sz(std::string(5000, 'x')), false},
+    {"Unterminated", WideRaw(REG_SZ, L"abcd"), true},
+    {"OddSize", WideRaw(REG_SZ, L"ab", "c"), true},
+    {"OneByteSz", WideRaw(REG_SZ, L"", "c"), true},
+    {"OneByteExpandSz", WideRaw(REG_EXPAND_SZ, L"", "c"), true},
+    {"OneByteMultiSz", WideRaw(REG_MULTI_SZ, L"", "c"), true},
+    {"OneByteBinary", WideRaw(REG_BINARY, L"", "c"), true},
+    {"OddSizeDword", WideRaw(REG_DWORD, L"", "abc"), true},
+    {"UnitsAfterTheNul", WideRaw(REG_SZ, std::wstring(L"x\0yz", 4)), true},
+    {"OutsideTheCodePage", WideSz(foreign), true},
+    {"LoneSurrogate", WideSz(L"a\xD800z"), true},
+    {"BestFit", WideSz(L"\x0100\x2019\x00A0"), true},
+    {"FillsTheFirstBuffer", WideSz(std::wstring(511, L'y')), true},
+    {"OneUnitOverIt", WideSz(std::wstring(512, L'z')), true},
+    {"OddSizeOverIt", WideRaw(REG_SZ, std::wstring(512, L'z'), "z"), true},
+};
+
+class HostileValueTest : public StoreTest, public testing::WithParamInterface<HostileValue> {};
+
+// The store reads each value once through the W function and derives the
+// code page's text itself; it must read exactly what the A functions read.
+TEST_P(HostileValueTest, LoadReadsWhatTheAFunctionsRead)
+{
+    const HostileValue& hostile = GetParam();
+    if (hostile.throughW)
+        SeedKeyRaw(keyPath, {{"url1", hostile.value}});
+    else
+        SeedKey(keyPath, {{"url1", hostile.value}});
+    EXPECT_EQ(LoadUrl1(), ReadUrl1ByTheAFunctions());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, HostileValueTest, testing::ValuesIn(hostileValues),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A stored string's text: its UTF-16 units up to the first NUL.
+std::wstring TextOf(const StoredValue& value)
+{
+    const std::wstring units(reinterpret_cast<const wchar_t*>(value.bytes.data()), value.bytes.size() / 2);
+    return units.substr(0, units.find(L'\0'));
+}
+
+// Every line moves one place down, so every value is written. A line that
+// the code page holds goes back as its bytes would; one that it cannot hold
+// goes back as the very text it was. Either way the value then holds its
+// text exactly as it was read, with one NUL: not one character changes, also
+// under 936, where the platform's own A→W conversion alters some byte
+// sequences as they are seeded (81 20 is stored as "?").
 TEST_F(StoreTest, RewriteWritesBackExactlyWhatLoadDelivered)
 {
     const Addresses seeded = {EveryByte(), EveryByte().substr(0x7F), "\x81\x20", "a\x80z", "\xFF", "\xD6"};
     SeedKey(keyPath, TypedUrlRunOf(seeded));
-    SetWideValue(L"url7", L"\x0E01\x00E9\x20AC");  // text partly outside both code pages
+    SeedKeyRaw(keyPath, {{"url7", WideSz(L"\x0E01\x00E9\x20AC")}, {"url8", WideSz(foreign)}});
+    const auto before = ReadKeyRaw(keyPath);
 
-    const Addresses delivered = RunOperation(Load()).delivered;
-    Addresses moved = {"first"};
-    moved.insert(moved.end(), delivered.begin(), delivered.end());
-    EXPECT_EQ(RunOperation(Rewrite(moved)).error, L"");
+    std::vector<LoadedLine> moved = {{"first", L"", std::nullopt}};
+    for (const LoadedLine& line : LoadLines())
+        moved.push_back(line);
+    ASSERT_EQ(moved.size(), seeded.size() + 3);
+    EXPECT_EQ(RunOperation(Load()).delivered.size(), seeded.size() + 2);
+    RewriteTypedUrls(LinesOf(moved));
 
-    ASSERT_EQ(delivered.size(), seeded.size() + 1);
     const auto written = ReadKey(keyPath);
-    for (size_t index = 0; index < moved.size(); ++index) {
+    const auto writtenRaw = ReadKeyRaw(keyPath);
+    for (size_t index = 1; index < moved.size(); ++index) {
         const std::string name = TypedUrlValueName(static_cast<int>(index + 1));
-        EXPECT_EQ(written->at(name), Sz(moved[index])) << name;
-        EXPECT_EQ(ReadWideValue(keyPath, name.c_str()), AnsiToWide(moved[index] + '\0')) << name;
+        EXPECT_EQ(written->at(name), Sz(moved[index].address)) << name;
+        EXPECT_EQ(writtenRaw->at(name), WideSz(TextOf(before->at(TypedUrlValueName(static_cast<int>(index))))))
+            << name;
     }
     if (GetACP() == 1252) {
-        EXPECT_EQ(Addresses(delivered.begin(), delivered.end() - 1), seeded);
+        for (size_t index = 0; index < seeded.size(); ++index)
+            EXPECT_EQ(moved[index + 1].address, seeded[index]) << "every byte survives under 1252";
     }
 }
 
-// A value that already reads as exactly its line is not written again, so
-// text that the code page cannot show keeps its original characters.
+TEST_F(StoreTest, LineOutsideTheCodePageKeepsItsTextAndOnlySuchLinesCarryIt)
+{
+    SeedKey(keyPath, TypedUrlRunOf({"a", chinese}));
+    SeedKeyRaw(keyPath, {{"url3", WideSz(foreign)}});
+    const auto lines = LoadLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].original, L"");
+    EXPECT_EQ(lines[1].original, L"") << "the code page's own bytes need no original";
+    EXPECT_EQ(lines[2].original, foreign);
+    EXPECT_EQ(lines[2].address, WideToAnsi(foreign));
+}
+
+TEST_F(StoreTest, AppendWritesTheTextAsTyped)
+{
+    SeedKey(keyPath, TypedUrlRunOf({"a"}));
+    AppendTypedUrl(foreign);
+    EXPECT_EQ(ReadKeyRaw(keyPath), (KeyContents{{"url1", WideSz(L"a")}, {"url2", WideSz(foreign)}}));
+}
+
+// A value that already reads as exactly its line is not written again.
 TEST_F(StoreTest, RewriteLeavesAValueThatAlreadyHoldsItsLineAsStored)
 {
     SeedKey(keyPath, TypedUrlRunOf({"a"}));
-    SetWideValue(L"url2", L"\x0E01\x00E9\x20AC");
-    SetWideValue(L"url3", L"c");
-    const Outcome outcome = RunOperation(Load());
-    ASSERT_EQ(outcome.delivered.size(), 3u);
-    RunOperation(Rewrite({outcome.delivered[0], outcome.delivered[1]}));
+    SeedKeyRaw(keyPath, {{"url2", WideSz(L"\x0E01\x00E9\x20AC")}, {"url3", WideSz(L"c")}});
+    std::vector<LoadedLine> lines = LoadLines();
+    ASSERT_EQ(lines.size(), 3u);
+    lines.pop_back();
+    RewriteTypedUrls(LinesOf(lines));
     EXPECT_EQ(ReadWideValue(keyPath, "url2"), std::wstring(L"\x0E01\x00E9\x20AC", 4));
     EXPECT_EQ(ReadKey(keyPath)->count("url3"), 0u);
 }

@@ -53,11 +53,25 @@ std::string_view TCheckListBox::Text(size_t index) const
     return std::string_view(text_).substr(start, end - start - lineEnd.size());
 }
 
+std::wstring_view TCheckListBox::Original(size_t index) const
+{
+    if (index >= Count())
+        throw std::out_of_range("line index");
+    const std::uint32_t original = originalOf_.At(index);
+    return original ? std::wstring_view(originals_[original - 1]) : std::wstring_view();
+}
+
+std::wstring TCheckListBox::WideText(size_t index) const
+{
+    const std::wstring_view original = Original(index);
+    return original.empty() ? AnsiToWide(Text(index)) : std::wstring(original);
+}
+
 TCheckListBox::LineData TCheckListBox::Data(size_t index) const
 {
     if (index >= Count())
         throw std::out_of_range("line index");
-    return data_.empty() ? 0 : data_[index];
+    return data_.At(index);
 }
 
 void TCheckListBox::SetChecked(size_t index, bool checked)
@@ -103,7 +117,7 @@ void TCheckListBox::NoteSelection()
 // One event for the whole list, however many lines changed.
 void TCheckListBox::LinesChanged() const { NotifyLineEvent(EVENT_OBJECT_REORDER, Window(), CHILDID_SELF); }
 
-std::wstring TCheckListBox::LineName(size_t index) const { return AnsiToWide(Text(index)); }
+std::wstring TCheckListBox::LineName(size_t index) const { return WideText(index); }
 
 bool TCheckListBox::LineOnScreen(size_t index, RECT& screen) const
 {
@@ -137,15 +151,19 @@ int TCheckListBox::LineFromPoint(POINT point) const
     return line < Count() ? static_cast<int>(line) : -1;
 }
 
-void TCheckListBox::Add(std::string_view text, LineData data)
+void TCheckListBox::Add(std::string_view text, LineData data, std::wstring_view original)
 {
+    const size_t before = Count();
+    std::uint32_t originalNumber = 0;
+    if (!original.empty()) {
+        originals_.emplace_back(original);
+        originalNumber = static_cast<std::uint32_t>(originals_.size());
+    }
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.append(text).append(lineEnd);
     marks_.push_back(false);
-    if (data && data_.empty())
-        data_.resize(Count() - 1);
-    if (!data_.empty())
-        data_.push_back(data);
+    data_.Append(before, data);
+    originalOf_.Append(before, originalNumber);
     if (!updating_)
         SyncCount();
 }
@@ -179,8 +197,8 @@ void TCheckListBox::DeleteChecked()
         if (written != starts_[index])
             std::memmove(text_.data() + written, text_.data() + starts_[index], length);
         starts_[kept] = static_cast<std::uint32_t>(written);
-        if (!data_.empty())
-            data_[kept] = data_[index];
+        data_.MoveDown(index, kept);
+        originalOf_.MoveDown(index, kept);
         marks_[kept] = false;
         written += length;
         ++kept;
@@ -188,8 +206,8 @@ void TCheckListBox::DeleteChecked()
     text_.resize(written);
     starts_.resize(kept);
     marks_.resize(kept);
-    if (!data_.empty())
-        data_.resize(kept);
+    data_.Truncate(kept);
+    originalOf_.Truncate(kept);
     SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
     SetItemIndex(newSelected);
     LinesChanged();
@@ -256,7 +274,7 @@ void TCheckListBox::Search(wchar_t typed, LONG time)
     lastKeyTime_ = time;
     searchText_ += typed;
     for (size_t index = 0; index < Count(); ++index) {
-        if (StartsWithIgnoringCase(AnsiToWide(Text(index)), searchText_)) {
+        if (StartsWithIgnoringCase(WideText(index), searchText_)) {
             SetItemIndex(static_cast<int>(index));
             return;
         }
@@ -375,7 +393,7 @@ void TCheckListBox::DrawLine(const DRAWITEMSTRUCT& item) const
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     Selection font(dc, Parent().FontHandle());
-    const std::wstring shown = AnsiToWide(Text(item.itemID));
+    const std::wstring shown = WideText(item.itemID);
     RECT inner = text;
     inner.left += 1;
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);

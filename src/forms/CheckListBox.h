@@ -3,12 +3,15 @@
 // The lines are kept as one text, as a file holds them (each line's bytes
 // and CR LF, one after the other), with the offset of each line beside it;
 // the offsets, not the separators, define the lines, so a line may hold CR
-// or LF bytes. Only the visible lines are drawn, so the list stays quick and
-// small with a hundred thousand lines. Each line may carry a number of its
-// owner's (its data), which stays with the line as its mark does.
+// or LF bytes. A line whose text the code page cannot hold keeps its UTF-16
+// original beside its bytes, and that is what the list shows and names.
+// Only the visible lines are drawn, so the list stays quick and small with a
+// hundred thousand lines. Each line may carry a number of its owner's (its
+// data), which stays with the line as its mark and its original do.
 
 #include "forms/Control.h"
 #include "forms/ListAccessible.h"
+#include "forms/SparseColumn.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +33,11 @@ public:
     size_t Count() const { return starts_.size(); }
     // A view of the line's bytes, valid until the lines change.
     std::string_view Text(size_t index) const;
+    // The line's UTF-16 original, valid until the lines change; empty when
+    // its bytes hold the whole text.
+    std::wstring_view Original(size_t index) const;
+    // The text that the line stands for: its original, or its bytes.
+    std::wstring WideText(size_t index) const;
     // Every line's bytes followed by CR LF, one after the other.
     const std::string& LinesText() const { return text_; }
     using LineData = std::uint32_t;
@@ -40,8 +48,8 @@ public:
     int ItemIndex() const;  // -1 when no line is selected
     void SetItemIndex(int index);
 
-    // Appends an unticked line.
-    void Add(std::string_view text, LineData data = 0);
+    // Appends an unticked line; `original` only where `text` cannot give it back.
+    void Add(std::string_view text, LineData data = 0, std::wstring_view original = {});
     // Removes every ticked line, from the last to the first; the selected
     // line stays selected where it now stands.
     void DeleteChecked();
@@ -109,7 +117,9 @@ private:
     std::string text_;
     std::vector<std::uint32_t> starts_;  // where each line begins in text_
     std::vector<bool> marks_;
-    std::vector<LineData> data_;  // empty until a line has data other than 0
+    SparseColumn<LineData> data_;
+    std::vector<std::wstring> originals_;
+    SparseColumn<std::uint32_t> originalOf_;  // 1 + its index in originals_, or 0
     int updating_ = 0;
     std::wstring searchText_;
     LONG lastKeyTime_ = 0;

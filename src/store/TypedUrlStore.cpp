@@ -1,5 +1,9 @@
 #include "store/TypedUrlStore.h"
 
+#include "sys/TextConversion.h"
+
+#include <cstring>
+
 namespace TypedUrlStore {
 
 const char* const TypedUrlsKeyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
@@ -14,11 +18,16 @@ void OpenTypedUrls(TRegistry& registry) { registry.OpenKey(TypedUrlsKeyPath); }
 // The time key is opened the same way; its absence leaves it absent.
 bool OpenTypedUrlsTime(TRegistry& registry) { return registry.OpenKey(TypedUrlsTimeKeyPath); }
 
-// Whether the stored data is exactly what writing `address` would store.
-bool HoldsExactly(const RegistryData& stored, std::string_view address)
+// Whether the stored data is exactly what writing `text` would store: REG_SZ,
+// the text and one NUL.
+bool HoldsExactly(const RegistryData& stored, std::wstring_view text)
 {
-    return stored.type == REG_SZ && stored.bytes.size() == address.size() + 1 && stored.bytes.back() == '\0' &&
-           stored.bytes.compare(0, address.size(), address) == 0;
+    const size_t textBytes = text.size() * sizeof(wchar_t);
+    if (stored.type != REG_SZ || stored.bytes.size() != textBytes + sizeof(wchar_t))
+        return false;
+    wchar_t last = L'\0';
+    std::memcpy(&last, stored.bytes.data() + textBytes, sizeof last);
+    return last == L'\0' && std::memcmp(stored.bytes.data(), text.data(), textBytes) == 0;
 }
 
 struct Run {
@@ -28,27 +37,27 @@ struct Run {
 
 // Reads the run, each value by the string rule, so that a value that is no
 // string raises before anything changes; notes which of its values already
-// hold the line of `lines` that goes there.
-Run ReadRun(TRegistry& registry, const std::vector<TypedUrl>& lines)
+// hold the text that goes there.
+Run ReadRun(TRegistry& registry, const std::vector<std::wstring>& texts)
 {
     Run run;
-    run.unchanged.assign(lines.size(), false);
+    run.unchanged.assign(texts.size(), false);
     while (!registry.ReadString(TypedUrlValueName(run.length + 1)).empty()) {
-        if (static_cast<size_t>(run.length) < lines.size())
-            run.unchanged[run.length] = HoldsExactly(registry.LastRead(), lines[run.length].address);
+        if (static_cast<size_t>(run.length) < texts.size())
+            run.unchanged[run.length] = HoldsExactly(registry.LastRead(), texts[run.length]);
         ++run.length;
     }
     return run;
 }
 
-// A value that already holds its line exactly is left as it is: writing it
+// A value that already holds its text exactly is left as it is: writing it
 // would store the same type and bytes.
-void RewriteAddresses(TRegistry& registry, const std::vector<TypedUrl>& lines, const Run& run)
+void RewriteAddresses(TRegistry& registry, const std::vector<std::wstring>& texts, const Run& run)
 {
     int index = 1;
-    for (const TypedUrl& line : lines) {
+    for (const std::wstring& text : texts) {
         if (!run.unchanged[index - 1])
-            registry.WriteString(TypedUrlValueName(index), line.address);
+            registry.WriteString(TypedUrlValueName(index), text);
         ++index;
     }
     for (; index <= run.length; ++index)
@@ -73,6 +82,11 @@ void RewriteTimes(TRegistry& times, const std::vector<TypedUrl>& lines, int runL
 
 std::string TypedUrlValueName(int index) { return "url" + std::to_string(index); }
 
+std::wstring TextOf(const TypedUrl& line)
+{
+    return line.original.empty() ? AnsiToWide(line.address) : std::wstring(line.original);
+}
+
 void LoadTypedUrls(const TypedUrlSink& sink)
 {
     TRegistry registry;
@@ -81,14 +95,15 @@ void LoadTypedUrls(const TypedUrlSink& sink)
     OpenTypedUrlsTime(times);
     for (int index = 1;; ++index) {
         const std::string name = TypedUrlValueName(index);
-        const std::string address = registry.ReadString(name);
-        if (address.empty())
+        const std::wstring_view text = registry.ReadString(name);
+        if (text.empty())
             return;
-        sink(address, times.ReadData(name));
+        const AnsiText address = ToAnsiText(text);
+        sink({address.ansi, address.original, times.ReadData(name)});
     }
 }
 
-void AppendTypedUrl(std::string_view address)
+void AppendTypedUrl(std::wstring_view address)
 {
     TRegistry registry;
     OpenTypedUrls(registry);
@@ -105,8 +120,12 @@ void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
 {
     TRegistry registry;
     OpenTypedUrls(registry);
-    const Run run = ReadRun(registry, lines);
-    RewriteAddresses(registry, lines, run);
+    std::vector<std::wstring> texts;
+    texts.reserve(lines.size());
+    for (const TypedUrl& line : lines)
+        texts.push_back(TextOf(line));
+    const Run run = ReadRun(registry, texts);
+    RewriteAddresses(registry, texts, run);
     registry.CloseKey();
     TRegistry times;
     if (OpenTypedUrlsTime(times))

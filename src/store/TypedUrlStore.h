@@ -1,8 +1,11 @@
 #pragma once
 // The browser's typed-address history: the run of REG_SZ values url1, url2, …
 // under HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\TypedURLs,
-// ending before the first value that reads as empty. Addresses are the
-// values' bytes in the ANSI code page, handed over unchanged.
+// ending before the first value that reads as empty. The registry keeps
+// each value as UTF-16; an address is handed over as the bytes that the
+// system's A functions read in the ANSI code page and, when those bytes
+// cannot give the text back (characters the code page lacks), the original
+// text beside them. That original text is what goes back to the registry.
 //
 // Since Internet Explorer 10 the sibling key TypedURLsTime holds, under the
 // same value names, when each address was last typed. The store keeps each
@@ -33,19 +36,23 @@ using VisitTime = RegistryData;
 
 // One line of the history: its address and, when it has one, its time.
 struct TypedUrl {
-    std::string_view address;
+    std::string_view address;    // in the ANSI code page
+    std::wstring_view original;  // the text itself, only when `address` cannot give it back
     std::optional<VisitTime> time;
 };
 
+// The text that a line stands for, as the registry is to hold it.
+std::wstring TextOf(const TypedUrl& line);
+
 // Called for each line as soon as it is read; the views last for the call.
-using TypedUrlSink = std::function<void(std::string_view address, std::optional<VisitTime> time)>;
+using TypedUrlSink = std::function<void(const TypedUrl& line)>;
 
 // Hands each address of the run to `sink` in order, with its time.
 void LoadTypedUrls(const TypedUrlSink& sink);
 
-// Writes `address` at the first free index, just after the run; a time left
-// at that index belongs to no address any more and is deleted.
-void AppendTypedUrl(std::string_view address);
+// Writes `address`, as typed, at the first free index, just after the run; a
+// time left at that index belongs to no address any more and is deleted.
+void AppendTypedUrl(std::wstring_view address);
 
 // Replaces the run with `lines` as url1 … urlM, and their times likewise.
 // The run is read first and overwritten in place before what is left past

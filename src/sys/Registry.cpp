@@ -5,18 +5,28 @@
 
 namespace {
 
-constexpr size_t firstBufferSize = 512;
+constexpr size_t firstBufferBytes = 1024;
 
 [[noreturn]] void RaiseFor(const wchar_t* pattern, const std::string& name)
 {
     throw ERegistryException(FormatMessageText(pattern, AnsiToWide(name)));
 }
 
+bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// The size that RegQueryValueExA reports: a string's whole UTF-16 units as
+// text of the code page (empty exactly when there is none), other types as
+// they are. Only whether it is 0 matters here.
+bool HoldsNoData(const RegistryData& data)
+{
+    return IsString(data.type) ? data.bytes.size() < sizeof(wchar_t) : data.bytes.empty();
+}
+
 }  // namespace
 
-TRegistry::SetValueFunction TRegistry::setValue = ::RegSetValueExA;
+TRegistry::SetValueFunction TRegistry::setValue = ::RegSetValueExW;
 
-TRegistry::TRegistry() : buffer_(firstBufferSize + 1) {}
+TRegistry::TRegistry() : buffer_(firstBufferBytes / sizeof(wchar_t) + 1) {}
 
 TRegistry::~TRegistry() { CloseKey(); }
 
@@ -38,26 +48,33 @@ void TRegistry::CloseKey()
     currentKey_ = nullptr;
 }
 
+const wchar_t* TRegistry::WideName(const std::string& name)
+{
+    name_.assign(name.begin(), name.end());
+    return name_.c_str();
+}
+
 TRegistry::QueryResult TRegistry::Query(const std::string& name)
 {
     lastRead_ = {};
     if (!currentKey_)
         return QueryResult::Missing;
+    const wchar_t* wideName = WideName(name);
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>(buffer_.size() - 1);
-    LSTATUS status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
+    DWORD size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
+    LSTATUS status = RegQueryValueExW(currentKey_, wideName, nullptr, &type, Buffer(), &size);
     QueryResult result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
     if (status == ERROR_MORE_DATA) {
-        buffer_.resize(size + size_t{1});
-        status = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type, Buffer(), &size);
+        buffer_.resize(size / sizeof(wchar_t) + 2);
+        status = RegQueryValueExW(currentKey_, wideName, nullptr, &type, Buffer(), &size);
         result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Unreadable;
     }
     if (result == QueryResult::Read)
-        lastRead_ = {type, std::string_view(buffer_.data(), size)};
+        lastRead_ = {type, std::string_view(reinterpret_cast<const char*>(buffer_.data()), size)};
     return result;
 }
 
-std::string TRegistry::ReadString(const std::string& name)
+std::wstring_view TRegistry::ReadString(const std::string& name)
 {
     switch (Query(name)) {
     case QueryResult::Missing:
@@ -67,13 +84,14 @@ std::string TRegistry::ReadString(const std::string& name)
     case QueryResult::Read:
         break;
     }
-    const std::string_view data = lastRead_.bytes;
-    if (data.empty())
+    if (HoldsNoData(lastRead_))
         return {};
     if (lastRead_.type != REG_SZ && lastRead_.type != REG_EXPAND_SZ)
         RaiseFor(L"Invalid data type for '%s'", name);
-    // Stored data may lack its NUL: the text ends at the first NUL or the data's end.
-    return std::string(data.substr(0, data.find('\0')));
+    // Stored data may lack its NUL, or end in half a unit: the text ends at
+    // the first NUL or with the last whole unit.
+    const std::wstring_view units(buffer_.data(), lastRead_.bytes.size() / sizeof(wchar_t));
+    return units.substr(0, units.find(L'\0'));
 }
 
 std::optional<RegistryData> TRegistry::ReadData(const std::string& name)
@@ -83,22 +101,23 @@ std::optional<RegistryData> TRegistry::ReadData(const std::string& name)
     return lastRead_;
 }
 
-void TRegistry::WriteString(const std::string& name, std::string_view text)
+void TRegistry::WriteString(const std::string& name, std::wstring_view text)
 {
     // The text and its terminating NUL; a view need not be terminated.
-    text_.assign(text.data(), text.size());
-    WriteData(name, {REG_SZ, std::string_view(text_.c_str(), text_.size() + 1)}, name);
+    text_.assign(text);
+    const auto* bytes = reinterpret_cast<const char*>(text_.c_str());
+    WriteData(name, {REG_SZ, std::string_view(bytes, (text_.size() + 1) * sizeof(wchar_t))}, name);
 }
 
 void TRegistry::WriteData(const std::string& name, const RegistryData& data, const std::string& shownName)
 {
     const auto* bytes = reinterpret_cast<const BYTE*>(data.bytes.data());
     const auto size = static_cast<DWORD>(data.bytes.size());
-    if (!currentKey_ || setValue(currentKey_, name.c_str(), 0, data.type, bytes, size) != ERROR_SUCCESS)
+    if (!currentKey_ || setValue(currentKey_, WideName(name), 0, data.type, bytes, size) != ERROR_SUCCESS)
         RaiseFor(L"Failed to set data for '%s'", shownName);
 }
 
 bool TRegistry::DeleteValue(const std::string& name)
 {
-    return currentKey_ && RegDeleteValueA(currentKey_, name.c_str()) == ERROR_SUCCESS;
+    return currentKey_ && RegDeleteValueW(currentKey_, WideName(name)) == ERROR_SUCCESS;
 }

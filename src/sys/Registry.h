@@ -2,6 +2,9 @@
 // TRegistry: one open key under HKEY_CURRENT_USER, with the reading and
 // writing rules that the program relies on. The key is closed when the
 // accessor goes, whatever path leaves its scope.
+//
+// Values are read and written through the W functions, so a text holds
+// whatever characters the registry holds. Value names are ASCII.
 
 #include <windows.h>
 
@@ -10,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// A value's type and bytes, taken as they are.
+// A value's type and bytes, taken as they are (a string's bytes are UTF-16).
 struct RegistryData {
     DWORD type = REG_NONE;
     std::string_view bytes;
@@ -29,17 +32,19 @@ public:
     bool OpenKey(const std::string& path);
     void CloseKey();
 
-    // The value's text up to its first NUL; empty when the value is missing
-    // or holds no data, whatever its type. Raises ERegistryException for a
+    // The value's text up to its first NUL, valid until the next read; empty
+    // when the value is missing or holds no data, whatever its type. A
+    // string's size counts as the system's A functions give it, so a string
+    // of a single byte holds no data. Raises ERegistryException for a
     // non-string type ("Invalid data type for '%s'") or a failed data read
     // ("Failed to get data for '%s'"). REG_EXPAND_SZ is not expanded.
-    std::string ReadString(const std::string& name);
+    std::wstring_view ReadString(const std::string& name);
     // The type and bytes that the last read found; valid until the next read.
     RegistryData LastRead() const { return lastRead_; }
 
-    // Stores `text` as REG_SZ with its terminating NUL (length + 1 bytes).
+    // Stores `text` as REG_SZ with its terminating NUL.
     // Raises ERegistryException "Failed to set data for '%s'".
-    void WriteString(const std::string& name, std::string_view text);
+    void WriteString(const std::string& name, std::wstring_view text);
 
     // Any value, of any type and size; nullopt when it is missing or cannot
     // be read. The bytes stay valid until the next read of this accessor.
@@ -52,7 +57,7 @@ public:
     bool DeleteValue(const std::string& name);
 
     // The one way a test can make a write fail; the program leaves it alone.
-    using SetValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD);
+    using SetValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
     static SetValueFunction setValue;
 
 private:
@@ -63,13 +68,17 @@ private:
     enum class QueryResult { Read, Missing, Unreadable };
     QueryResult Query(const std::string& name);
     BYTE* Buffer() { return reinterpret_cast<BYTE*>(buffer_.data()); }
+    // The name in UTF-16, in a buffer of the accessor's.
+    const wchar_t* WideName(const std::string& name);
 
     static constexpr REGSAM access_ = KEY_ALL_ACCESS;
     const HKEY rootKey_ = HKEY_CURRENT_USER;
     HKEY currentKey_ = nullptr;
     // Most values fit here and are read in one query; larger ones are asked
-    // for their size first.
-    std::vector<char> buffer_;
-    std::string text_;  // a string being written, with its NUL
+    // for their size first. Whole UTF-16 units, one more than a read takes,
+    // so that a text of odd size still ends in a whole unit.
+    std::vector<wchar_t> buffer_;
+    std::wstring name_;
+    std::wstring text_;  // a string being written, with its NUL
     RegistryData lastRead_;  // empty unless the last query read a value
 };

@@ -5,10 +5,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
-void ShellOpen(const std::string& target)
+void ShellOpen(const std::wstring& target)
 {
     // The shell is loaded at the first use: most runs never open an address.
-    static auto* const shellExecute = SystemFunctionAs<decltype(ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    static auto* const shellExecute = SystemFunctionAs<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
     if (shellExecute)
-        shellExecute(GetDesktopWindow(), "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        shellExecute(GetDesktopWindow(), L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

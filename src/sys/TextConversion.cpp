@@ -31,3 +31,11 @@ std::string FromWide(UINT codePage, std::wstring_view text)
 std::wstring AnsiToWide(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
 std::string WideToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
 std::string WideToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
+
+AnsiText ToAnsiText(std::wstring_view text)
+{
+    AnsiText kept{WideToAnsi(text), {}};
+    if (AnsiToWide(kept.ansi) != text)
+        kept.original.assign(text);
+    return kept;
+}

@@ -2,10 +2,10 @@
 
 #include "sys/Shell.h"
 
-std::vector<std::string>& ShellOpened()
+WideTexts& ShellOpened()
 {
-    static std::vector<std::string> opened;
+    static WideTexts opened;
     return opened;
 }
 
-void ShellOpen(const std::string& target) { ShellOpened().push_back(target); }
+void ShellOpen(const std::wstring& target) { ShellOpened().push_back(target); }

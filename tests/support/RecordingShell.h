@@ -5,4 +5,5 @@
 #include <string>
 #include <vector>
 
-std::vector<std::string>& ShellOpened();
+using WideTexts = std::vector<std::wstring>;
+WideTexts& ShellOpened();

@@ -4,6 +4,26 @@
 #include <stdexcept>
 #include <vector>
 
+namespace {
+
+std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+HKEY CreateKey(const char* path)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        throw std::runtime_error("cannot create the key to seed");
+    return key;
+}
+
+// The data followed by bytes that are no NUL: the system adds a NUL to a
+// string whose data is followed by one, and a seeded value must be stored
+// exactly as given, unterminated ones included.
+std::string Guarded(const std::string& bytes) { return bytes + "\xFF\xFF"; }
+
+}  // namespace
+
 void PrintTo(const StoredValue& value, std::ostream* out)
 {
     *out << "{type " << value.type << ", " << value.bytes.size() << " bytes:";
@@ -38,12 +58,48 @@ std::optional<KeyContents> ReadKey(const char* path)
 
 void SeedKey(const char* path, const KeyContents& contents)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        throw std::runtime_error("cannot create the key to seed");
+    HKEY key = CreateKey(path);
     for (const auto& [name, value] : contents)
-        RegSetValueExA(key, name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.bytes.data()),
+        RegSetValueExA(key, name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(Guarded(value.bytes).data()),
+                       static_cast<DWORD>(value.bytes.size()));
+    RegCloseKey(key);
+}
+
+StoredValue WideSz(const std::wstring& text) { return WideRaw(REG_SZ, text + L'\0'); }
+
+StoredValue WideRaw(DWORD type, const std::wstring& units, const std::string& extraBytes)
+{
+    const auto* bytes = reinterpret_cast<const char*>(units.data());
+    return {type, std::string(bytes, units.size() * sizeof(wchar_t)) + extraBytes};
+}
+
+std::optional<KeyContents> ReadKeyRaw(const char* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    KeyContents contents;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            break;
+        std::string data(size, '\0');
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        contents[std::string(name, name + nameLength)] = {type, data.substr(0, size)};
+    }
+    RegCloseKey(key);
+    return contents;
+}
+
+void SeedKeyRaw(const char* path, const KeyContents& contents)
+{
+    HKEY key = CreateKey(path);
+    for (const auto& [name, value] : contents)
+        RegSetValueExW(key, Widened(name).c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(Guarded(value.bytes).data()),
                        static_cast<DWORD>(value.bytes.size()));
     RegCloseKey(key);
 }

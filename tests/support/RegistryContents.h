@@ -1,6 +1,7 @@
 #pragma once
-// The raw values of a registry key, for seeding it and checking it
-// value by value (type and exact bytes, terminating NUL included).
+// The raw values of a registry key, for seeding it exactly as given (a
+// string without its NUL stays so) and checking it value by value (type
+// and exact bytes, terminating NUL included).
 
 #include <windows.h>
 
@@ -31,3 +32,10 @@ void SeedKey(const char* path, const KeyContents& contents);
 
 // A value's UTF-16 data as the platform keeps a string, read with the W function.
 std::wstring ReadWideValue(const char* path, const char* name);
+
+// The same through the W functions, where a value's bytes are exactly what
+// the registry holds (UTF-16 for a string), with nothing added or converted.
+StoredValue WideSz(const std::wstring& text);
+StoredValue WideRaw(DWORD type, const std::wstring& units, const std::string& extraBytes = {});
+std::optional<KeyContents> ReadKeyRaw(const char* path);
+void SeedKeyRaw(const char* path, const KeyContents& contents);

@@ -1,0 +1,584 @@
+// The history against a model. Seeded histories as browsers leave them
+// (gaps, times present or not or of odd types, text inside and outside the
+// code page, now and then a value that is no string) and seeded sequences of
+// commands, played on the real main window over the real registry: after
+// every command both keys, the list and the messages shown must be what a
+// small model of the history says. A failing sequence is cut down to the
+// shortest one that still fails, and printed with its seed.
+//
+// TAVREL_MODEL_SEED and TAVREL_MODEL_RUNS choose other seeds and more runs.
+
+#include "About.h"
+#include "Add.h"
+#include "Main.h"
+#include "Startup.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScopedSeam.h"
+#include "sys/Registry.h"
+#include "sys/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+const char* const keysParent = "Software\\Microsoft\\Internet Explorer";
+
+std::string NameOf(int index) { return "url" + std::to_string(index); }
+
+// --- the model ------------------------------------------------------------------
+
+struct Line {
+    std::wstring text;
+    std::optional<StoredValue> time;
+    bool ticked = false;
+};
+
+struct History {
+    KeyContents urls;                  // as the registry holds them, through the W functions
+    std::optional<KeyContents> times;  // nullopt: the browser keeps no times
+};
+
+// The run as the program must read it: the texts up to the first value that
+// reads as empty, and the index of a value in it that is no string.
+struct Run {
+    std::vector<std::wstring> texts;
+    int invalidAt = 0;
+};
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+Run ReadRun(const KeyContents& urls)
+{
+    Run run;
+    for (int index = 1;; ++index) {
+        const auto value = urls.find(NameOf(index));
+        if (value == urls.end())
+            return run;
+        const StoredValue& stored = value->second;
+        const size_t units = stored.bytes.size() / 2;
+        if (IsStringType(stored.type) ? units == 0 : stored.bytes.empty())
+            return run;
+        if (stored.type != REG_SZ && stored.type != REG_EXPAND_SZ) {
+            run.invalidAt = index;
+            return run;
+        }
+        std::wstring text(reinterpret_cast<const wchar_t*>(stored.bytes.data()), units);
+        text = text.substr(0, text.find(L'\0'));
+        if (text.empty())
+            return run;
+        run.texts.push_back(text);
+    }
+}
+
+std::wstring InvalidType(int index) { return L"Invalid data type for '" + AnsiToWide(NameOf(index)) + L"'"; }
+std::wstring FailedSet(const std::string& name) { return L"Failed to set data for '" + AnsiToWide(name) + L"'"; }
+
+class Model {
+public:
+    explicit Model(History history) : history_(std::move(history))
+    {
+        const Run run = ReadRun(history_.urls);
+        for (size_t index = 0; index < run.texts.size(); ++index)
+            lines_.push_back({run.texts[index], TimeAt(static_cast<int>(index + 1))});
+        if (run.invalidAt)
+            errors_.push_back(InvalidType(run.invalidAt));
+    }
+
+    const History& history() const { return history_; }
+    const std::vector<Line>& lines() const { return lines_; }
+    // The messages that the last step shows, and a new step.
+    std::vector<std::wstring> TakeErrors() { return std::exchange(errors_, {}); }
+
+    void Toggle(size_t line) { lines_.at(line).ticked = !lines_[line].ticked; }
+    void SetAll(bool ticked)
+    {
+        for (Line& line : lines_)
+            line.ticked = ticked;
+    }
+    void Invert()
+    {
+        for (Line& line : lines_)
+            line.ticked = !line.ticked;
+    }
+
+    // A delete: the ticked lines go from the list, then the run is written
+    // from it. With `refused`, the registry refuses every value written.
+    void Delete(bool refused)
+    {
+        std::vector<Line> kept;
+        for (const Line& line : lines_)
+            if (!line.ticked)
+                kept.push_back(line);
+        lines_ = kept;
+        const Run run = ReadRun(history_.urls);
+        if (run.invalidAt) {
+            errors_.push_back(InvalidType(run.invalidAt));
+            return;
+        }
+        const int listed = static_cast<int>(lines_.size()), runLength = static_cast<int>(run.texts.size());
+        for (int index = 1; index <= listed; ++index) {
+            const StoredValue wanted = WideSz(lines_[index - 1].text);
+            const auto stored = history_.urls.find(NameOf(index));
+            if (stored != history_.urls.end() && stored->second == wanted)
+                continue;  // left as it is
+            if (refused) {
+                errors_.push_back(FailedSet(NameOf(index)));
+                return;
+            }
+            history_.urls[NameOf(index)] = wanted;
+        }
+        for (int index = listed + 1; index <= runLength; ++index)
+            history_.urls.erase(NameOf(index));
+        if (!history_.times)
+            return;
+        for (int index = 1; index <= listed; ++index) {
+            const std::optional<StoredValue>& time = lines_[index - 1].time;
+            if (!time) {
+                history_.times->erase(NameOf(index));
+            } else if (refused) {
+                errors_.push_back(FailedSet("TypedURLsTime\\" + NameOf(index)));
+                return;
+            } else {
+                (*history_.times)[NameOf(index)] = *time;
+            }
+        }
+        for (int index = listed + 1; index <= runLength; ++index)
+            history_.times->erase(NameOf(index));
+    }
+
+    // An add: written just after the run as it stands; its time slot is freed.
+    void Add(const std::wstring& text)
+    {
+        const Run run = ReadRun(history_.urls);
+        if (run.invalidAt) {
+            errors_.push_back(InvalidType(run.invalidAt));
+            return;
+        }
+        const std::string name = NameOf(static_cast<int>(run.texts.size()) + 1);
+        history_.urls[name] = WideSz(text);
+        if (history_.times)
+            history_.times->erase(name);
+        lines_.push_back({text, std::nullopt});
+    }
+
+private:
+    std::optional<StoredValue> TimeAt(int index) const
+    {
+        if (!history_.times || !history_.times->count(NameOf(index)))
+            return std::nullopt;
+        return history_.times->at(NameOf(index));
+    }
+
+    History history_;
+    std::vector<Line> lines_;
+    std::vector<std::wstring> errors_;
+};
+
+// --- generated histories and commands ---------------------------------------------
+
+using Random = std::mt19937;
+
+int Uniform(Random& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+bool Chance(Random& random, int percent) { return Uniform(random, 1, 100) <= percent; }
+
+// Pieces of addresses: ASCII, Latin, Chinese, Cyrillic, Hangul, an emoji,
+// and characters that code page 1252 holds only by best fit or not at all.
+const wchar_t* const pieces[] = {L"a", L"b", L"x", L"/", L".", L"-", L"\x00E9", L"\x4F8B", L"\x7F51",
+                                 L"\x0416", L"\xD55C", L"\xD83D\xDE00", L"\x0100", L"\x20AC", L"\x00FF"};
+
+std::wstring RandomText(Random& random)
+{
+    std::wstring text = Chance(random, 60) ? L"http://" : L"";
+    for (int count = Uniform(random, 1, 6); count > 0; --count)
+        text += pieces[Uniform(random, 0, std::size(pieces) - 1)];
+    return text;
+}
+
+// A value as the browser, or something else, may leave it at one index.
+StoredValue RandomValue(Random& random)
+{
+    const std::wstring text = RandomText(random);
+    const int kind = Uniform(random, 1, 100);
+    if (kind <= 62)
+        return WideSz(text);
+    if (kind <= 67)
+        return WideRaw(REG_EXPAND_SZ, text + L'\0');
+    if (kind <= 72)
+        return WideRaw(REG_SZ, text);  // no NUL
+    if (kind <= 77)
+        return WideRaw(REG_SZ, text + L'\0' + L"after" + L'\0');
+    if (kind <= 82)
+        return WideRaw(REG_SZ, text, "\x01");  // half a unit after the text
+    if (kind <= 85)
+        return WideSz(L"");
+    if (kind <= 87)
+        return WideRaw(REG_SZ, L"", "\x01");
+    if (kind <= 90)
+        return Raw(REG_DWORD, "");
+    if (kind <= 95)
+        return Raw(REG_DWORD, std::string("\x01\0\0\0", 4));
+    return Raw(REG_BINARY, "\x05\x06");
+}
+
+StoredValue RandomTime(Random& random, int index)
+{
+    const int kind = Uniform(random, 1, 100);
+    const std::string stamp = std::string(6, '\x01') + static_cast<char>(index) + static_cast<char>(Uniform(random, 0, 255));
+    if (kind <= 85)
+        return Raw(REG_BINARY, stamp);
+    if (kind <= 90)
+        return Raw(REG_DWORD, std::string("\x04\0\0\0", 4));
+    if (kind <= 95)
+        return WideRaw(REG_SZ, L"t", "\x02");
+    return Raw(REG_BINARY, std::string(static_cast<size_t>(Uniform(random, 0, 20)), '\x09'));
+}
+
+History RandomHistory(Random& random)
+{
+    History history;
+    const int length = Uniform(random, 0, 40);
+    for (int index = 1; index <= length; ++index)
+        if (!Chance(random, 4))  // a gap
+            history.urls[NameOf(index)] = RandomValue(random);
+    if (Chance(random, 85)) {
+        history.times = KeyContents{};
+        for (int index = 1; index <= length + 3; ++index)
+            if (Chance(random, 75))
+                (*history.times)[NameOf(index)] = RandomTime(random, index);
+    }
+    return history;
+}
+
+struct Command {
+    enum Kind { Tick, Untick, TickAll, UntickAll, Invert, Del, RefusedDel, Add } kind;
+    size_t line = 0;    // Tick, Untick
+    std::wstring text;  // Add
+    int route = 0;      // Del: the key or the menu
+};
+
+std::string Describe(const Command& command)
+{
+    static const char* const names[] = {"tick", "untick", "tick all", "untick all", "invert", "Del", "refused Del", "add"};
+    std::string text = names[command.kind];
+    if (command.kind == Command::Tick || command.kind == Command::Untick)
+        text += " " + std::to_string(command.line);
+    if (command.kind == Command::Add)
+        text += " \"" + WideToUtf8(command.text) + "\"";
+    return text;
+}
+
+// Commands that fit the list as the model has it when they come; a refused
+// Del is followed by a Del.
+std::vector<Command> RandomCommands(Random& random, Model model)
+{
+    std::vector<Command> commands;
+    for (int count = Uniform(random, 3, 10); count > 0; --count) {
+        Command command{static_cast<Command::Kind>(Uniform(random, 0, Command::Add)), 0, {}, Uniform(random, 0, 1)};
+        std::vector<size_t> candidates;
+        for (size_t line = 0; line < model.lines().size(); ++line)
+            if (model.lines()[line].ticked == (command.kind == Command::Untick))
+                candidates.push_back(line);
+        if (command.kind == Command::Tick || command.kind == Command::Untick) {
+            if (candidates.empty())
+                command.kind = Command::Invert;
+            else
+                command.line = candidates[Uniform(random, 0, static_cast<int>(candidates.size()) - 1)];
+        }
+        if (command.kind == Command::Add)
+            command.text = RandomText(random);
+        commands.push_back(command);
+        if (command.kind == Command::RefusedDel)
+            commands.push_back({Command::Del, 0, {}, 0});
+        switch (command.kind) {
+        case Command::Tick:
+        case Command::Untick: model.Toggle(command.line); break;
+        case Command::TickAll: model.SetAll(true); break;
+        case Command::UntickAll: model.SetAll(false); break;
+        case Command::Invert: model.Invert(); break;
+        case Command::Del: model.Delete(false); break;
+        case Command::RefusedDel: model.Delete(true); model.Delete(false); break;
+        case Command::Add: model.Add(command.text); break;
+        }
+    }
+    return commands;
+}
+
+// --- the program, driven -------------------------------------------------------
+
+// Closes every message box that the program shows, from a second thread,
+// and keeps its text.
+class MessageCloser {
+public:
+    MessageCloser() : uiThread_(GetCurrentThreadId()), thread_([this] { Watch(); }) {}
+    ~MessageCloser()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<std::wstring> Take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(texts_, {});
+    }
+
+private:
+    void Watch()
+    {
+        while (!stop_) {
+            if (HWND box = FindVisibleWindow(uiThread_, L"#32770")) {
+                {
+                    // Kept before the box goes, so that the program's thread,
+                    // once the box is closed, finds the text.
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    texts_.push_back(ReadAndClose(box, nullptr).text);
+                }
+                WaitUntil([&] { return !IsWindowVisible(box); }, 2000);
+            }
+            Sleep(2);
+        }
+    }
+
+    const DWORD uiThread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::wstring> texts_;
+    std::thread thread_;
+};
+
+LSTATUS APIENTRY RefuseEveryWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+
+// Types an address into the add dialog and presses 添加(&A) from inside the
+// dialog's modal loop; when the dialog stays open (the store failed), 取消(&C).
+std::wstring addText;
+void CALLBACK AddInsideTheDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (!IsWindowVisible(AddForm->Handle()))
+        return;
+    KillTimer(nullptr, timer);
+    SetWindowTextW(AddForm->UrlPath.Handle(), addText.c_str());
+    SendMessageW(AddForm->Button1.Handle(), BM_CLICK, 0, 0);
+    if (IsWindowVisible(AddForm->Handle()))
+        SendMessageW(AddForm->Button2.Handle(), BM_CLICK, 0, 0);
+}
+
+class Program {
+public:
+    explicit Program(const History& history)
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, keysParent);
+        SeedKeyRaw(typedUrlsPath, history.urls);
+        if (history.times)
+            SeedKeyRaw(timesPath, *history.times);
+        application_ = std::make_unique<TApplication>();
+        application_->Initialize();
+        application_->SetTitle(L"Tavrel");
+        CreateForms(*application_);
+        application_->ShowMainForm();
+        // Tall enough for every line, so that each one can be clicked.
+        SetWindowPos(MainForm->Handle(), nullptr, 0, 0, 400, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+        application_->ProcessMessages();
+    }
+    ~Program()
+    {
+        application_.reset();
+        MainForm = nullptr;
+        AboutForm = nullptr;
+        AddForm = nullptr;
+    }
+
+    void Run(const Command& command)
+    {
+        TMainForm& form = *MainForm;
+        switch (command.kind) {
+        case Command::Tick:
+        case Command::Untick: ClickCheckBox(command.line); break;
+        case Command::TickAll: Choose(form.A3); break;
+        case Command::UntickAll: Choose(form.N2); break;
+        case Command::Invert: Choose(form.N8); break;
+        case Command::Del: PressDel(command.route); break;
+        case Command::RefusedDel: {
+            ScopedSeam refused(TRegistry::setValue, RefuseEveryWrite);
+            PressDel(command.route);
+            break;
+        }
+        case Command::Add:
+            addText = command.text;
+            SetTimer(nullptr, 0, USER_TIMER_MINIMUM, AddInsideTheDialog);
+            Choose(form.A1);
+            break;
+        }
+        application_->ProcessMessages();
+    }
+
+private:
+    void Choose(const TMenuItem& item)
+    {
+        SendMessageW(MainForm->Handle(), WM_COMMAND, MAKEWPARAM(item.Command(), 0), 0);
+    }
+
+    // The Del key through the message loop's shortcuts, or Edit → 删除.
+    void PressDel(int route)
+    {
+        HWND list = MainForm->UrlListCheckListBox.Handle();
+        if (route) {
+            Choose(MainForm->D1);
+            return;
+        }
+        PostMessageW(list, WM_KEYDOWN, VK_DELETE, 0x01530001);
+        PostMessageW(list, WM_KEYUP, VK_DELETE, 0xC1530001);
+        application_->ProcessMessages();
+    }
+
+    void ClickCheckBox(size_t line)
+    {
+        HWND list = MainForm->UrlListCheckListBox.Handle();
+        RECT item{};
+        SendMessageW(list, LB_GETITEMRECT, line, reinterpret_cast<LPARAM>(&item));
+        const LPARAM point = MAKELPARAM(item.left + 7, (item.top + item.bottom) / 2);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(list, WM_LBUTTONUP, 0, point);
+    }
+
+    std::unique_ptr<TApplication> application_;
+};
+
+// What the program and the registry hold against the model; empty when they agree.
+std::string Differences(const Model& model, const std::vector<std::wstring>& shown, std::vector<std::wstring> expected)
+{
+    std::ostringstream out;
+    const auto urls = ReadKeyRaw(typedUrlsPath);
+    if (urls != model.history().urls)
+        out << "TypedURLs is " << testing::PrintToString(urls) << ", the model says "
+            << testing::PrintToString(model.history().urls) << "\n";
+    const auto times = ReadKeyRaw(timesPath);
+    if (times != model.history().times)
+        out << "TypedURLsTime is " << testing::PrintToString(times) << ", the model says "
+            << testing::PrintToString(model.history().times) << "\n";
+    const TCheckListBox& list = MainForm->UrlListCheckListBox;
+    std::vector<std::string> listed, modelled;
+    for (size_t index = 0; index < list.Count(); ++index)
+        listed.push_back((list.Checked(index) ? "[x] " : "[ ] ") + WideToUtf8(list.WideText(index)));
+    for (const Line& line : model.lines())
+        modelled.push_back((line.ticked ? "[x] " : "[ ] ") + WideToUtf8(line.text));
+    if (listed != modelled)
+        out << "the list is " << testing::PrintToString(listed) << ", the model says "
+            << testing::PrintToString(modelled) << "\n";
+    if (shown != expected) {
+        std::vector<std::string> shownText, expectedText;
+        for (const std::wstring& text : shown)
+            shownText.push_back(WideToUtf8(text));
+        for (const std::wstring& text : expected)
+            expectedText.push_back(WideToUtf8(text));
+        out << "the messages shown are " << testing::PrintToString(shownText) << ", the model says "
+            << testing::PrintToString(expectedText) << "\n";
+    }
+    return out.str();
+}
+
+struct Failure {
+    size_t step = 0;  // commands played before it showed; 0: at start-up
+    std::string differences;
+};
+
+// Plays the commands on a fresh program over the history; the first step at
+// which the program leaves the model, if any.
+std::optional<Failure> Play(const History& history, const std::vector<Command>& commands)
+{
+    MessageCloser closer;
+    Model model(history);
+    Program program(history);
+    std::string differences = Differences(model, closer.Take(), model.TakeErrors());
+    if (!differences.empty())
+        return Failure{0, differences};
+    for (size_t step = 0; step < commands.size(); ++step) {
+        const Command& command = commands[step];
+        program.Run(command);
+        switch (command.kind) {
+        case Command::Tick:
+        case Command::Untick: model.Toggle(command.line); break;
+        case Command::TickAll: model.SetAll(true); break;
+        case Command::UntickAll: model.SetAll(false); break;
+        case Command::Invert: model.Invert(); break;
+        case Command::Del: model.Delete(false); break;
+        case Command::RefusedDel: model.Delete(true); break;
+        case Command::Add: model.Add(command.text); break;
+        }
+        differences = Differences(model, closer.Take(), model.TakeErrors());
+        if (!differences.empty())
+            return Failure{step + 1, differences};
+    }
+    return std::nullopt;
+}
+
+// Drops commands one at a time while the sequence still fails; a tick of a
+// line that is no longer there is dropped with it.
+std::vector<Command> Shortest(const History& history, std::vector<Command> commands)
+{
+    for (bool shorter = true; shorter;) {
+        shorter = false;
+        for (size_t index = 0; index < commands.size(); ++index) {
+            std::vector<Command> candidate = commands;
+            candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(index));
+            if (Play(history, candidate)) {
+                commands = candidate;
+                shorter = true;
+                break;
+            }
+        }
+    }
+    return commands;
+}
+
+std::string DescribeHistory(const History& history)
+{
+    return "TypedURLs " + testing::PrintToString(history.urls) + "\nTypedURLsTime " +
+           testing::PrintToString(history.times);
+}
+
+unsigned long EnvironmentNumber(const char* name, unsigned long fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+// Each case plays a block of seeds, so that CTest shows the progress.
+class HistoryModelTest : public MainWindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HistoryModelTest, EveryCommandLeavesWhatTheModelSays)
+{
+    const unsigned long runs = EnvironmentNumber("TAVREL_MODEL_RUNS", 25);
+    const unsigned long first = EnvironmentNumber("TAVREL_MODEL_SEED", 1) + static_cast<unsigned long>(GetParam()) * runs;
+    for (unsigned long seed = first; seed < first + runs; ++seed) {
+        Random random(static_cast<Random::result_type>(seed));
+        const History history = RandomHistory(random);
+        std::vector<Command> commands = RandomCommands(random, Model(history));
+        std::optional<Failure> failure = Play(history, commands);
+        if (!failure)
+            continue;
+        commands.resize(failure->step);
+        commands = Shortest(history, commands);
+        failure = Play(history, commands);
+        std::string sequence;
+        for (const Command& command : commands)
+            sequence += "\n  " + Describe(command);
+        FAIL() << "seed " << seed << " (again: TAVREL_MODEL_SEED=" << seed
+               << " TAVREL_MODEL_RUNS=1 --gtest_filter=Seeds/HistoryModelTest.*/0)\n"
+               << DescribeHistory(history) << "\nshortest failing sequence:" << (sequence.empty() ? " start-up" : sequence)
+               << "\n" << (failure ? failure->differences : "(it passed when played again)");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HistoryModelTest, testing::Range(0, 8));
+
+}  // namespace
