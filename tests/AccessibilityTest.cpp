@@ -123,21 +123,25 @@ protected:
 TEST_F(AccessibilityTest, EachLineIsACheckButtonNamedByItsText)
 {
     // "中文网址" in code page 936; "café" in 1252.
+    // A line that the code page cannot hold is named by its own text.
+    const std::wstring foreign = L"http://\x4F8B\x0416\xD55C\xD83D\xDE00.example/\x00E9";
+    SeedKeyRaw(typedUrlsPath, {{"url4", WideSz(foreign)}});
     const bool chinese = GetACP() == 936;
     Start({"http://a.example/", chinese ? "\xD6\xD0\xCE\xC4\xCD\xF8\xD6\xB7" : "caf\xE9", "c"});
-    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Count(), 4);
     EXPECT_EQ(Name(1), L"http://a.example/");
     EXPECT_EQ(Name(2), chinese ? L"中文网址" : L"café");
     EXPECT_EQ(Name(3), L"c");
+    EXPECT_EQ(Name(4), foreign);
     EXPECT_EQ(Role(CHILDID_SELF), ROLE_SYSTEM_LIST);
-    for (long id = 1; id <= 3; ++id)
+    for (long id = 1; id <= 4; ++id)
         EXPECT_EQ(Role(id), ROLE_SYSTEM_CHECKBUTTON) << id;
     BSTR text = nullptr;
     EXPECT_EQ(list_->get_accDescription(Child(CHILDID_SELF), &text), S_OK);
     EXPECT_EQ(Taken(text), L"双击用浏览器打开该网址");
     EXPECT_EQ(list_->get_accDefaultAction(Child(2), &text), S_OK);
     EXPECT_EQ(Taken(text), L"切换");
-    EXPECT_EQ(list_->get_accName(Child(4), &text), E_INVALIDARG);
+    EXPECT_EQ(list_->get_accName(Child(5), &text), E_INVALIDARG);
 }
 
 TEST_F(AccessibilityTest, StatesFollowTheMarksAndTheSelection)

@@ -17,7 +17,7 @@ key='HKCU\Software\Microsoft\Internet Explorer\TypedURLs'
     printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\TypedURLs]\n'
     n=0
     for address in "http://www.example.com/" "http://中文.example.cn/网址" \
-        "www.example.org/a/very/long/path/that/is/cut/off/at/the/right/edge" "https://例子.测试/" "ftp://files.example.net/"; do
+        "www.example.org/a/very/long/path/that/is/cut/off/at/the/right/edge" "https://例子.测试/" "ftp://files.example.net/" "http://例Ж한😀.example/é"; do
         n=$((n + 1))
         printf '"url%d"="%s"\n' "$n" "$address"
     done
