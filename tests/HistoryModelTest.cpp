@@ -278,6 +278,20 @@ std::string Describe(const Command& command)
     return text;
 }
 
+void Apply(Model& model, const Command& command)
+{
+    switch (command.kind) {
+    case Command::Tick:
+    case Command::Untick: model.Toggle(command.line); break;
+    case Command::TickAll: model.SetAll(true); break;
+    case Command::UntickAll: model.SetAll(false); break;
+    case Command::Invert: model.Invert(); break;
+    case Command::Del: model.Delete(false); break;
+    case Command::RefusedDel: model.Delete(true); break;
+    case Command::Add: model.Add(command.text); break;
+    }
+}
+
 // Commands that fit the list as the model has it when they come; a refused
 // Del is followed by a Del.
 std::vector<Command> RandomCommands(Random& random, Model model)
@@ -298,17 +312,10 @@ std::vector<Command> RandomCommands(Random& random, Model model)
         if (command.kind == Command::Add)
             command.text = RandomText(random);
         commands.push_back(command);
-        if (command.kind == Command::RefusedDel)
+        Apply(model, command);
+        if (command.kind == Command::RefusedDel) {
             commands.push_back({Command::Del, 0, {}, 0});
-        switch (command.kind) {
-        case Command::Tick:
-        case Command::Untick: model.Toggle(command.line); break;
-        case Command::TickAll: model.SetAll(true); break;
-        case Command::UntickAll: model.SetAll(false); break;
-        case Command::Invert: model.Invert(); break;
-        case Command::Del: model.Delete(false); break;
-        case Command::RefusedDel: model.Delete(true); model.Delete(false); break;
-        case Command::Add: model.Add(command.text); break;
+            Apply(model, commands.back());
         }
     }
     return commands;
@@ -503,17 +510,11 @@ std::optional<Failure> Play(const History& history, const std::vector<Command>& 
         return Failure{0, differences};
     for (size_t step = 0; step < commands.size(); ++step) {
         const Command& command = commands[step];
+        const bool clicksALine = command.kind == Command::Tick || command.kind == Command::Untick;
+        if (clicksALine && command.line >= model.lines().size())
+            continue;  // a shorter sequence left fewer lines
         program.Run(command);
-        switch (command.kind) {
-        case Command::Tick:
-        case Command::Untick: model.Toggle(command.line); break;
-        case Command::TickAll: model.SetAll(true); break;
-        case Command::UntickAll: model.SetAll(false); break;
-        case Command::Invert: model.Invert(); break;
-        case Command::Del: model.Delete(false); break;
-        case Command::RefusedDel: model.Delete(true); break;
-        case Command::Add: model.Add(command.text); break;
-        }
+        Apply(model, command);
         differences = Differences(model, closer.Take(), model.TakeErrors());
         if (!differences.empty())
             return Failure{step + 1, differences};
@@ -521,8 +522,8 @@ std::optional<Failure> Play(const History& history, const std::vector<Command>& 
     return std::nullopt;
 }
 
-// Drops commands one at a time while the sequence still fails; a tick of a
-// line that is no longer there is dropped with it.
+// Drops commands one at a time while the sequence still fails; a click on a
+// line that is then no longer there is left out as it is played.
 std::vector<Command> Shortest(const History& history, std::vector<Command> commands)
 {
     for (bool shorter = true; shorter;) {
