@@ -2,8 +2,8 @@
 // write of the same bytes to the same folder, in the same run.
 
 #include "BenchSupport.h"
-#include "Main.h"
-#include "Startup.h"
+#include "app/Main.h"
+#include "app/Startup.h"
 #include "forms/Application.h"
 #include "support/ScratchRegistry.h"
 

@@ -3,8 +3,8 @@
 
 #include "support/MainWindowFixture.h"
 
-#include "About.h"
-#include "Add.h"
+#include "app/About.h"
+#include "app/Add.h"
 #include "sys/TextConversion.h"
 
 #include <functional>

@@ -1,17 +1,18 @@
 // The history against a model. Seeded histories as browsers leave them
 // (gaps, times present or not or of odd types, text inside and outside the
 // code page, now and then a value that is no string) and seeded sequences of
-// commands, played on the real main window over the real registry: after
+// commands (a Del whose writes and deletes the registry refuses among them),
+// played on the real main window over the real registry: after
 // every command both keys, the list and the messages shown must be what a
 // small model of the history says. A failing sequence is cut down to the
 // shortest one that still fails, and printed with its seed.
 //
 // TAVREL_MODEL_SEED and TAVREL_MODEL_RUNS choose other seeds and more runs.
 
-#include "About.h"
-#include "Add.h"
-#include "Main.h"
-#include "Startup.h"
+#include "app/About.h"
+#include "app/Add.h"
+#include "app/Main.h"
+#include "app/Startup.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
@@ -83,6 +84,7 @@ Run ReadRun(const KeyContents& urls)
 
 std::wstring InvalidType(int index) { return L"Invalid data type for '" + AnsiToWide(NameOf(index)) + L"'"; }
 std::wstring FailedSet(const std::string& name) { return L"Failed to set data for '" + AnsiToWide(name) + L"'"; }
+std::wstring FailedDelete(const std::string& name) { return L"Failed to delete '" + AnsiToWide(name) + L"'"; }
 
 class Model {
 public:
@@ -113,9 +115,20 @@ public:
     }
 
     // A delete: the ticked lines go from the list, then the run is written
-    // from it. With `refused`, the registry refuses every value written.
+    // from it. With `refused`, the registry refuses to write or delete any
+    // value: the first write refused ends the command, a delete refused
+    // leaves its value and is reported at the end.
     void Delete(bool refused)
     {
+        std::optional<std::wstring> deleteFailure;
+        const auto erase = [&](KeyContents& key, const std::string& name, const std::string& shown) {
+            if (!key.count(name))
+                return;
+            if (!refused)
+                key.erase(name);
+            else if (!deleteFailure)
+                deleteFailure = FailedDelete(shown);
+        };
         std::vector<Line> kept;
         for (const Line& line : lines_)
             if (!line.ticked)
@@ -139,22 +152,25 @@ public:
             history_.urls[NameOf(index)] = wanted;
         }
         for (int index = listed + 1; index <= runLength; ++index)
-            history_.urls.erase(NameOf(index));
-        if (!history_.times)
-            return;
-        for (int index = 1; index <= listed; ++index) {
-            const std::optional<StoredValue>& time = lines_[index - 1].time;
-            if (!time) {
-                history_.times->erase(NameOf(index));
-            } else if (refused) {
-                errors_.push_back(FailedSet("TypedURLsTime\\" + NameOf(index)));
-                return;
-            } else {
-                (*history_.times)[NameOf(index)] = *time;
+            erase(history_.urls, NameOf(index), NameOf(index));
+        if (history_.times) {
+            KeyContents& times = *history_.times;
+            for (int index = 1; index <= listed; ++index) {
+                const std::optional<StoredValue>& time = lines_[index - 1].time;
+                if (!time) {
+                    erase(times, NameOf(index), "TypedURLsTime\\" + NameOf(index));
+                } else if (refused) {
+                    errors_.push_back(FailedSet("TypedURLsTime\\" + NameOf(index)));
+                    return;
+                } else {
+                    times[NameOf(index)] = *time;
+                }
             }
+            for (int index = listed + 1; index <= runLength; ++index)
+                erase(times, NameOf(index), "TypedURLsTime\\" + NameOf(index));
         }
-        for (int index = listed + 1; index <= runLength; ++index)
-            history_.times->erase(NameOf(index));
+        if (deleteFailure)
+            errors_.push_back(*deleteFailure);
     }
 
     // An add: written just after the run as it stands; its time slot is freed.
@@ -365,6 +381,13 @@ private:
 
 LSTATUS APIENTRY RefuseEveryWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
+// As a key that may be read but not changed: a value that is there stays.
+LSTATUS APIENTRY RefuseEveryDelete(HKEY key, LPCWSTR name)
+{
+    const bool there = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return there ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
+}
+
 // Types an address into the add dialog and presses 添加(&A) from inside the
 // dialog's modal loop; when the dialog stays open (the store failed), 取消(&C).
 std::wstring addText;
@@ -415,7 +438,8 @@ public:
         case Command::Invert: Choose(form.N8); break;
         case Command::Del: PressDel(command.route); break;
         case Command::RefusedDel: {
-            ScopedSeam refused(TRegistry::setValue, RefuseEveryWrite);
+            ScopedSeam refusedWrites(TRegistry::setValue, RefuseEveryWrite);
+            ScopedSeam refusedDeletes(TRegistry::deleteValue, RefuseEveryDelete);
             PressDel(command.route);
             break;
         }

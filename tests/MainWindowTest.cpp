@@ -4,6 +4,8 @@
 #include "support/MainWindowFixture.h"
 
 #include "sys/Exceptions.h"
+#include "support/ScopedSeam.h"
+#include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
 #include <commctrl.h>
@@ -370,6 +372,25 @@ TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
     EXPECT_EQ(seen.title, L"Tavrel");
     EXPECT_EQ(Lines(), Texts{"b"});
     EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
+}
+
+LSTATUS APIENTRY RefuseDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
+
+TEST_F(MainWindowTest, FailedDeleteOfATrimmedValueIsShown)
+{
+    Start({"a", "b", "c"});
+    Tick({2});
+    MessageBoxSeen seen;
+    {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDelete);
+        WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
+        PressKeys({VK_DELETE});
+        PumpUntil([&] { return box.Finished(); });
+    }
+    EXPECT_EQ(seen.text, L"Failed to delete 'url3'");
+    EXPECT_EQ(seen.title, L"Tavrel");
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "b", "c"}));
 }
 
 const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";

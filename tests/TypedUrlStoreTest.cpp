@@ -290,6 +290,40 @@ TEST_P(RewriteFailureTest, LosesNoLineOfTheListAndTheNextRewriteLeavesExactlyIt)
     EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf(list));
 }
 
+// Refuses to delete one value, of either key.
+LSTATUS APIENTRY RefuseDeleteOfUrl4(HKEY key, LPCWSTR name)
+{
+    return std::wstring(name) == L"url4" ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
+}
+
+std::string RewriteRefusingDeleteOfUrl4(const Addresses& list)
+{
+    try {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDeleteOfUrl4);
+        RewriteTypedUrls(Lines(list));
+    } catch (const ERegistryException& failure) {
+        return WideToUtf8(failure.Message());
+    }
+    return "";
+}
+
+// A trimmed value that stays would bring a deleted address back at the next
+// start: the failure is reported, naming the value, after the rest is done.
+TEST_F(StoreTest, FailedDeleteIsReportedOnceTheRestIsDone)
+{
+    SeedKey(keyPath, five);
+    SeedKey(timeKeyPath, five);
+    EXPECT_EQ(RewriteRefusingDeleteOfUrl4({"1", "2", "3"}), "Failed to delete 'url4'");
+    EXPECT_EQ(ReadKey(keyPath), (KeyContents{{"url1", Sz("1")}, {"url2", Sz("2")}, {"url3", Sz("3")}, {"url4", Sz("4")}}));
+    EXPECT_EQ(ReadKey(timeKeyPath), (KeyContents{{"url4", Sz("4")}}));
+
+    // A line added since has no time: the time left at its slot must go.
+    SeedKey(keyPath, five);
+    SeedKey(timeKeyPath, five);
+    EXPECT_EQ(RewriteRefusingDeleteOfUrl4({"1", "2", "3", "x"}), "Failed to delete 'TypedURLsTime\\url4'");
+    EXPECT_EQ(ReadKey(keyPath), (KeyContents{{"url1", Sz("1")}, {"url2", Sz("2")}, {"url3", Sz("3")}, {"url4", Sz("x")}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(AtEachIndex, RewriteFailureTest, testing::Values("url1", "url2", "url3", "url4"),
                          [](const auto& caseInfo) { return std::string(caseInfo.param); });
 

@@ -1,8 +1,10 @@
 #include "store/TypedUrlStore.h"
 
+#include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
 #include <cstring>
+#include <optional>
 
 namespace TypedUrlStore {
 
@@ -50,9 +52,35 @@ Run ReadRun(TRegistry& registry, const std::vector<std::wstring>& texts)
     return run;
 }
 
+// A value left behind by a failed delete loses nothing that the user keeps,
+// so the work goes on; the first such failure is raised once it is done.
+class DeleteFailures {
+public:
+    void Delete(TRegistry& registry, const std::string& name, const wchar_t* keyName = L"")
+    {
+        try {
+            registry.DeleteValue(name);
+        } catch (const ERegistryException& failure) {
+            if (!first_)
+                first_ = failure.Naming(keyName + AnsiToWide(name));
+        }
+    }
+    void RaiseFirst() const
+    {
+        if (first_)
+            throw *first_;
+    }
+
+private:
+    std::optional<ERegistryException> first_;
+};
+
+const wchar_t* const timeKeyName = L"TypedURLsTime\\";
+
 // A value that already holds its text exactly is left as it is: writing it
 // would store the same type and bytes.
-void RewriteAddresses(TRegistry& registry, const std::vector<std::wstring>& texts, const Run& run)
+void RewriteAddresses(TRegistry& registry, const std::vector<std::wstring>& texts, const Run& run,
+                      DeleteFailures& failures)
 {
     int index = 1;
     for (const std::wstring& text : texts) {
@@ -61,21 +89,26 @@ void RewriteAddresses(TRegistry& registry, const std::vector<std::wstring>& text
         ++index;
     }
     for (; index <= run.length; ++index)
-        registry.DeleteValue(TypedUrlValueName(index));
+        failures.Delete(registry, TypedUrlValueName(index));
 }
 
-void RewriteTimes(TRegistry& times, const std::vector<TypedUrl>& lines, int runLength)
+void RewriteTimes(TRegistry& times, const std::vector<TypedUrl>& lines, int runLength, DeleteFailures& failures)
 {
     int index = 1;
     for (const TypedUrl& line : lines) {
         const std::string name = TypedUrlValueName(index++);
-        if (line.time)
-            times.WriteData(name, *line.time, "TypedURLsTime\\" + name);
-        else
-            times.DeleteValue(name);
+        if (!line.time) {
+            failures.Delete(times, name, timeKeyName);
+            continue;
+        }
+        try {
+            times.WriteData(name, *line.time);
+        } catch (const ERegistryException& failure) {
+            throw failure.Naming(timeKeyName + AnsiToWide(name));
+        }
     }
     for (; index <= runLength; ++index)
-        times.DeleteValue(TypedUrlValueName(index));
+        failures.Delete(times, TypedUrlValueName(index), timeKeyName);
 }
 
 }  // namespace
@@ -110,8 +143,10 @@ void AppendTypedUrl(std::wstring_view address)
     const std::string name = TypedUrlValueName(ReadRun(registry, {}).length + 1);
     registry.WriteString(name, address);
     TRegistry times;
+    DeleteFailures failures;
     if (OpenTypedUrlsTime(times))
-        times.DeleteValue(name);
+        failures.Delete(times, name, timeKeyName);
+    failures.RaiseFirst();
 }
 
 // The addresses are complete before the time key is touched, so the times
@@ -125,11 +160,13 @@ void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
     for (const TypedUrl& line : lines)
         texts.push_back(TextOf(line));
     const Run run = ReadRun(registry, texts);
-    RewriteAddresses(registry, texts, run);
+    DeleteFailures failures;
+    RewriteAddresses(registry, texts, run, failures);
     registry.CloseKey();
     TRegistry times;
     if (OpenTypedUrlsTime(times))
-        RewriteTimes(times, lines, run.length);
+        RewriteTimes(times, lines, run.length, failures);
+    failures.RaiseFirst();
 }
 
 }  // namespace TypedUrlStore

@@ -13,7 +13,9 @@
 // creates it, and nothing in it is an error on reading.
 //
 // Every operation opens the keys afresh and closes them before returning;
-// failures are raised as ERegistryException.
+// failures are raised as ERegistryException. A value that cannot be deleted
+// costs nothing that the list keeps, so the operation goes on and raises the
+// first such failure at its end.
 
 #include "sys/Registry.h"
 

@@ -4,6 +4,11 @@
 
 Exception::Exception(std::wstring message) : message_(std::move(message)), what_(WideToUtf8(message_)) {}
 
+ERegistryException::ERegistryException(const wchar_t* pattern, const std::wstring& valueName)
+    : Exception(FormatMessageText(pattern, valueName)), pattern_(pattern)
+{
+}
+
 std::wstring FormatMessageText(std::wstring_view pattern, std::wstring_view argument)
 {
     std::wstring text(pattern);

@@ -24,8 +24,15 @@ public:
     EAbort() : Exception(L"Operation aborted") {}
 };
 
+// A registry failure, naming the value: `pattern` holds one "%s" for it.
 class ERegistryException : public Exception {
-    using Exception::Exception;
+public:
+    ERegistryException(const wchar_t* pattern, const std::wstring& valueName);
+    // The same failure, naming the value as the user knows it.
+    ERegistryException Naming(const std::wstring& valueName) const { return {pattern_, valueName}; }
+
+private:
+    const wchar_t* pattern_;
 };
 
 class EWriteError : public Exception {

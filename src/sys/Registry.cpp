@@ -9,7 +9,7 @@ constexpr size_t firstBufferBytes = 1024;
 
 [[noreturn]] void RaiseFor(const wchar_t* pattern, const std::string& name)
 {
-    throw ERegistryException(FormatMessageText(pattern, AnsiToWide(name)));
+    throw ERegistryException(pattern, AnsiToWide(name));
 }
 
 bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -25,6 +25,7 @@ bool HoldsNoData(const RegistryData& data)
 }  // namespace
 
 TRegistry::SetValueFunction TRegistry::setValue = ::RegSetValueExW;
+TRegistry::DeleteValueFunction TRegistry::deleteValue = ::RegDeleteValueW;
 
 TRegistry::TRegistry() : buffer_(firstBufferBytes / sizeof(wchar_t) + 1) {}
 
@@ -106,18 +107,23 @@ void TRegistry::WriteString(const std::string& name, std::wstring_view text)
     // The text and its terminating NUL; a view need not be terminated.
     text_.assign(text);
     const auto* bytes = reinterpret_cast<const char*>(text_.c_str());
-    WriteData(name, {REG_SZ, std::string_view(bytes, (text_.size() + 1) * sizeof(wchar_t))}, name);
+    WriteData(name, {REG_SZ, std::string_view(bytes, (text_.size() + 1) * sizeof(wchar_t))});
 }
 
-void TRegistry::WriteData(const std::string& name, const RegistryData& data, const std::string& shownName)
+void TRegistry::WriteData(const std::string& name, const RegistryData& data)
 {
     const auto* bytes = reinterpret_cast<const BYTE*>(data.bytes.data());
     const auto size = static_cast<DWORD>(data.bytes.size());
     if (!currentKey_ || setValue(currentKey_, WideName(name), 0, data.type, bytes, size) != ERROR_SUCCESS)
-        RaiseFor(L"Failed to set data for '%s'", shownName);
+        RaiseFor(L"Failed to set data for '%s'", name);
 }
 
-bool TRegistry::DeleteValue(const std::string& name)
+// Without an open key there is nothing to delete.
+void TRegistry::DeleteValue(const std::string& name)
 {
-    return currentKey_ && RegDeleteValueW(currentKey_, WideName(name)) == ERROR_SUCCESS;
+    if (!currentKey_)
+        return;
+    const LSTATUS status = deleteValue(currentKey_, WideName(name));
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        RaiseFor(L"Failed to delete '%s'", name);
 }

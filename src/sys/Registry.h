@@ -50,15 +50,19 @@ public:
     // be read. The bytes stay valid until the next read of this accessor.
     std::optional<RegistryData> ReadData(const std::string& name);
 
-    // Stores `data` exactly. A failure raises "Failed to set data for '%s'"
-    // naming the value as `shownName`.
-    void WriteData(const std::string& name, const RegistryData& data, const std::string& shownName);
+    // Stores `data` exactly. Raises "Failed to set data for '%s'".
+    void WriteData(const std::string& name, const RegistryData& data);
 
-    bool DeleteValue(const std::string& name);
+    // Deletes the value; one that is not there is no failure. Raises
+    // "Failed to delete '%s'".
+    void DeleteValue(const std::string& name);
 
-    // The one way a test can make a write fail; the program leaves it alone.
+    // The one way a test can make a write or a delete fail; the program
+    // leaves them alone.
     using SetValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
     static SetValueFunction setValue;
+    using DeleteValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR);
+    static DeleteValueFunction deleteValue;
 
 private:
     // Reads `name` into buffer_ in one query, or in two when it is larger

@@ -1,8 +1,8 @@
 #include "support/MainWindowFixture.h"
 
-#include "About.h"
-#include "Add.h"
-#include "Startup.h"
+#include "app/About.h"
+#include "app/Add.h"
+#include "app/Startup.h"
 
 KeyContents TypedUrlRun(const std::vector<std::string>& texts)
 {

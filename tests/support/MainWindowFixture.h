@@ -2,7 +2,7 @@
 // Starts the program's application and main window inside the test process,
 // over a scratch registry seeded with the given TypedURLs values.
 
-#include "Main.h"
+#include "app/Main.h"
 #include "forms/Application.h"
 #include "support/RecordingShell.h"
 #include "support/RegistryContents.h"

@@ -1,8 +1,8 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "About.h"
-#include "Add.h"
-#include "Main.h"
+#include "app/About.h"
+#include "app/Add.h"
+#include "app/Main.h"
 #include "forms/Application.h"
 
 void CreateForms(TApplication& application)
@@ -10,4 +10,5 @@ void CreateForms(TApplication& application)
     application.CreateForm(MainForm);
     application.CreateForm(AboutForm);
     application.CreateForm(AddForm);
+    AddForm->OnAdded = [](const std::wstring& address) { MainForm->AddressAdded(address); };
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's forms, created at start-up in this order and reused: the
 // main window first (it is the main form), then the About box and the add
-// dialog, both hidden until asked for.
+// dialog, both hidden until asked for. An address added in the dialog goes
+// to the end of the main window's list.
 
 class TApplication;
 

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "app/About.h"
 
 #include "forms/Application.h"
 #include "sys/Shell.h"

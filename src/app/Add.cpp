@@ -1,8 +1,6 @@
-#include "Add.h"
+#include "app/Add.h"
 
-#include "Main.h"
 #include "store/TypedUrlStore.h"
-#include "sys/TextConversion.h"
 
 TAddForm* AddForm = nullptr;
 
@@ -36,10 +34,10 @@ void TAddForm::UrlPathChange() { Button1.SetEnabled(!UrlPath.Text().empty()); }
 // dialog stays open with the text as typed.
 void TAddForm::Button1Click()
 {
-    const std::wstring typed = UrlPath.Text();
-    TypedUrlStore::AppendTypedUrl(typed);
-    const AnsiText address = ToAnsiText(typed);
-    MainForm->UrlListCheckListBox.Add(address.ansi, 0, address.original);
+    const std::wstring address = UrlPath.Text();
+    TypedUrlStore::AppendTypedUrl(address);
+    if (OnAdded)
+        OnAdded(address);
     Close();
 }
 

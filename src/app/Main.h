@@ -37,6 +37,8 @@ public:
     void N6Click();
     void N7Click();
     void UrlListCheckListBoxDblClick();
+    // An address added to the registry: a new unticked line at the end.
+    void AddressAdded(const std::wstring& address);
 
     // Writes every line to the file, ticked or not, as its bytes and CR LF,
     // replacing the file: the part of File → Save after the dialog.

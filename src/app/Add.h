@@ -1,10 +1,13 @@
 #pragma once
-// The add-address dialog: one address appended to the registry run and to
-// the end of the main window's list.
+// The add-address dialog: one address appended to the registry run, and
+// announced to whoever lists it.
 
 #include "forms/Button.h"
 #include "forms/Edit.h"
 #include "forms/Form.h"
+
+#include <functional>
+#include <string>
 
 class TAddForm : public TForm {
 public:
@@ -17,6 +20,9 @@ public:
     void UrlPathChange();
     void Button1Click();
     void Button2Click();
+
+    // An address has been written to the registry, as typed.
+    std::function<void(const std::wstring& address)> OnAdded;
 };
 
 extern TAddForm* AddForm;

@@ -1,13 +1,14 @@
-#include "Main.h"
+#include "app/Main.h"
 
-#include "About.h"
-#include "Add.h"
+#include "app/About.h"
+#include "app/Add.h"
 
 #include "forms/MessageDialog.h"
 #include "store/TypedUrlStore.h"
 #include "sys/Exceptions.h"
 #include "sys/FileStream.h"
 #include "sys/Shell.h"
+#include "sys/TextConversion.h"
 
 #include <utility>
 
@@ -124,6 +125,12 @@ void TMainForm::D1Click()
 }
 
 void TMainForm::A1Click() { AddForm->ShowModal(); }
+
+void TMainForm::AddressAdded(const std::wstring& address)
+{
+    const AnsiText line = ToAnsiText(address);
+    UrlListCheckListBox.Add(line.ansi, 0, line.original);
+}
 
 void TMainForm::A3Click() { UrlListCheckListBox.SetAllChecked(true); }
 

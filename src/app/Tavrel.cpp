@@ -1,6 +1,6 @@
 // Tavrel: review and prune the browser's typed-address history.
 
-#include "Startup.h"
+#include "app/Startup.h"
 #include "forms/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
