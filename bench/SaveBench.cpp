@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "forms/Application.h"
 #include "support/ScratchRegistry.h"
+#include "sys/Handles.h"
 
 #include <algorithm>
 #include <string>
@@ -21,10 +22,10 @@ std::wstring BenchFile(const wchar_t* name)
 
 void PlainWrite(const std::wstring& path, const std::string& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const KernelHandle file = KernelHandleFrom(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "store/TypedUrlStore.h"
 #include "support/ScratchRegistry.h"
+#include "sys/Handles.h"
 
 #include <algorithm>
 #include <functional>
@@ -33,20 +34,12 @@ std::string BenchTime(int index)
     return std::string(reinterpret_cast<const char*>(&time), sizeof time);
 }
 
-class Key {
-public:
-    explicit Key(const char* path)
-    {
-        RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    }
-    ~Key() { RegCloseKey(key_); }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+RegistryKey CreatedKey(const char* path)
+{
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    return RegistryKey(key);
+}
 
 void SetValue(HKEY key, int index, DWORD type, const std::string& bytes)
 {
@@ -58,13 +51,13 @@ void SetValue(HKEY key, int index, DWORD type, const std::string& bytes)
 // the time key is gone.
 void Seed(const std::vector<std::string>& addresses, bool withTimes)
 {
-    Key key(TypedUrlsKeyPath);
+    const RegistryKey key = CreatedKey(TypedUrlsKeyPath);
     for (size_t index = 0; index < addresses.size(); ++index)
         SetValue(key.get(), static_cast<int>(index + 1), REG_SZ, addresses[index] + '\0');
     RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlsTimeKeyPath);
     if (!withTimes)
         return;
-    Key times(TypedUrlsTimeKeyPath);
+    const RegistryKey times = CreatedKey(TypedUrlsTimeKeyPath);
     for (size_t index = 0; index < addresses.size(); ++index)
         SetValue(times.get(), static_cast<int>(index + 1), REG_BINARY, BenchTime(static_cast<int>(index)));
 }
@@ -83,7 +76,7 @@ bool FloorRead(HKEY key, const std::string& name, std::vector<char>& buffer)
 
 void FloorLoad()
 {
-    Key key(TypedUrlsKeyPath);
+    const RegistryKey key = CreatedKey(TypedUrlsKeyPath);
     std::vector<std::string> out;
     std::vector<char> buffer;
     for (int index = 1; FloorRead(key.get(), TypedUrlValueName(index), buffer); ++index)
@@ -93,7 +86,7 @@ void FloorLoad()
 // Deletes the run, then writes the list: no time key.
 void FloorRewrite(const std::vector<std::string>& addresses)
 {
-    Key key(TypedUrlsKeyPath);
+    const RegistryKey key = CreatedKey(TypedUrlsKeyPath);
     std::vector<char> buffer;
     for (int index = 1; FloorRead(key.get(), TypedUrlValueName(index), buffer); ++index)
         RegDeleteValueA(key.get(), TypedUrlValueName(index).c_str());

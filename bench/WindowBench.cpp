@@ -13,6 +13,8 @@
 #include "forms/Form.h"
 #include "store/TypedUrlStore.h"
 #include "support/BuildFolder.h"
+#include "sys/ComPtr.h"
+#include "sys/Handles.h"
 
 #include <oleacc.h>
 #include <psapi.h>
@@ -28,15 +30,15 @@ namespace {
 void SeedHistory(int count)
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
+    HKEY created = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &created, nullptr);
+    const RegistryKey key(created);
     for (int index = 1; index <= count; ++index) {
         const std::string address = BenchAddress(index);
-        RegSetValueExA(key, TypedUrlStore::TypedUrlValueName(index).c_str(), 0, REG_SZ,
+        RegSetValueExA(key.get(), TypedUrlStore::TypedUrlValueName(index).c_str(), 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(address.c_str()), static_cast<DWORD>(address.size() + 1));
     }
-    RegCloseKey(key);
 }
 
 struct Started {
@@ -60,6 +62,7 @@ Started StartAndClose(const Program& program)
     Started started;
     const double begin = Seconds();
     CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const KernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
     WaitForInputIdle(process.hProcess, 60000);
     HWND window = nullptr;
     while (!(window = FindWindowW(program.windowClass, program.caption)))
@@ -71,8 +74,6 @@ Started StartAndClose(const Program& program)
     started.workingSetMiB = static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
     PostMessageW(window, WM_CLOSE, 0, 0);
     WaitForSingleObject(process.hProcess, 60000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return started;
 }
 
@@ -178,9 +179,9 @@ double TimeAccessibleLastLine(int count)
     double best = 1e30;
     for (int round = 0; round < 50; ++round) {
         best = std::min(best, TimeOf([&] {
-            IAccessible* accessible = nullptr;
+            ComPtr<IAccessible> accessible;
             if (FAILED(AccessibleObjectFromWindow(bench.list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                                  reinterpret_cast<void**>(&accessible))))
+                                                  accessible.put())))
                 return;
             BSTR name = nullptr;
             VARIANT state;
@@ -188,7 +189,6 @@ double TimeAccessibleLastLine(int count)
             accessible->get_accName(last, &name);
             accessible->get_accState(last, &state);
             SysFreeString(name);
-            accessible->Release();
         }));
     }
     return best;

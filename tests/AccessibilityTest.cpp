@@ -5,6 +5,7 @@
 #include "support/RegistryContents.h"
 #include "support/TavrelProcess.h"
 #include "support/Ui.h"
+#include "sys/ComPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        if (list_)
-            list_->Release();
+        list_.reset();
         tavrel_.reset();
         RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
         CoUninitialize();
@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(tavrel_->Window(), nullptr);
         SetForegroundWindow(tavrel_->Window());
         ASSERT_EQ(AccessibleObjectFromWindow(tavrel_->List(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                             reinterpret_cast<void**>(&list_)),
+                                             list_.put()),
                   S_OK);
     }
 
@@ -117,7 +117,7 @@ protected:
     }
 
     std::unique_ptr<TavrelProcess> tavrel_;
-    IAccessible* list_ = nullptr;
+    ComPtr<IAccessible> list_;
 };
 
 TEST_F(AccessibilityTest, EachLineIsACheckButtonNamedByItsText)
@@ -275,15 +275,15 @@ TEST_F(AccessibilityTest, MarksSelectionAndListChangesRaiseTheirEvents)
               0);
 
     // A tool that follows the event to its object finds the line's state.
-    IAccessible* line = nullptr;
+    IAccessible* found = nullptr;
     VARIANT child;
     VariantInit(&child);
-    ASSERT_EQ(AccessibleObjectFromEvent(tavrel_->List(), static_cast<DWORD>(OBJID_CLIENT), 3, &line, &child), S_OK);
+    ASSERT_EQ(AccessibleObjectFromEvent(tavrel_->List(), static_cast<DWORD>(OBJID_CLIENT), 3, &found, &child), S_OK);
+    const ComPtr<IAccessible> line(found);
     VARIANT state;
     VariantInit(&state);
     EXPECT_EQ(line->get_accState(child, &state), S_OK);
     EXPECT_TRUE(state.lVal & STATE_SYSTEM_CHECKED);
-    line->Release();
 
     UnhookWinEvent(hook);
     heard = nullptr;

@@ -6,6 +6,7 @@
 #include "app/About.h"
 #include "app/Add.h"
 #include "sys/TextConversion.h"
+#include "sys/DeviceContext.h"
 
 #include <functional>
 #include <ostream>
@@ -93,10 +94,7 @@ LOGFONTW FontOf(HWND control)
 
 COLORREF PixelOf(HWND window, int x, int y)
 {
-    HDC dc = GetDC(window);
-    const COLORREF pixel = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return pixel;
+    return GetPixel(WindowDC(window).get(), x, y);
 }
 
 bool HasPixelOf(HWND window, COLORREF colour)

@@ -11,6 +11,7 @@
 #include "forms/ModalGuard.h"
 #include "support/Ui.h"
 #include "sys/Exceptions.h"
+#include "sys/ComPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +291,7 @@ TEST_F(FormsTest, TheFocusComesBackToTheControlThatHadIt)
 TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IAccessible* accessible = nullptr;
+    ComPtr<IAccessible> accessible;
     {
         TForm form(Throwaway(L"List"));
         TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
@@ -298,7 +299,7 @@ TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
         list.Add("b");
         form.Show();
         ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                             reinterpret_cast<void**>(&accessible)),
+                                             accessible.put()),
                   S_OK);
         long count = 0;
         EXPECT_EQ(accessible->get_accChildCount(&count), S_OK);
@@ -306,7 +307,7 @@ TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
     }
     long count = 0;
     EXPECT_EQ(accessible->get_accChildCount(&count), RPC_E_DISCONNECTED);
-    accessible->Release();
+    accessible.reset();
     CoUninitialize();
 }
 

@@ -7,6 +7,7 @@
 #include "support/TavrelProcess.h"
 #include "support/Ui.h"
 #include "sys/TextConversion.h"
+#include "sys/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,13 @@ protected:
     static std::wstring RecorderLog() { return BuildFolder() + L"\\tools\\shell-opened.txt"; }
     static std::string Recorded()
     {
-        HANDLE file = CreateFileW(RecorderLog().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        const KernelHandle file = KernelHandleFrom(CreateFileW(
+            RecorderLog().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file)
             return {};
         char buffer[4096];
         DWORD read = 0;
-        ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-        CloseHandle(file);
+        ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr);
         return std::string(buffer, read);
     }
 };

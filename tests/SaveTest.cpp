@@ -7,6 +7,8 @@
 
 #include "sys/FileStream.h"
 #include "sys/TextConversion.h"
+#include "sys/DeviceContext.h"
+#include "sys/Handles.h"
 
 #include <commdlg.h>
 
@@ -59,25 +61,24 @@ private:
 
 std::optional<std::string> FileBytes(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const KernelHandle file = KernelHandleFrom(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return std::nullopt;
     std::string bytes;
     char buffer[65536];
     DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
         bytes.append(buffer, read);
-    CloseHandle(file);
     return bytes;
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const KernelHandle file = KernelHandleFrom(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 std::string SavedForm(const Texts& lines)
@@ -119,26 +120,19 @@ std::vector<COLORREF> PixelsOf(HDC dc)
 // A system icon as an image control of ours draws it, on the button face.
 std::vector<COLORREF> DrawnIcon(const wchar_t* icon)
 {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    const WindowDC screen(nullptr);
+    const MemoryDC memory(screen.get());
+    const Bitmap bitmap(CreateCompatibleBitmap(screen.get(), 32, 32));
+    const Selection selected(memory.get(), bitmap.get());
     RECT all{0, 0, 32, 32};
-    FillRect(memory, &all, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(memory, 0, 0, LoadIconW(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL);
-    std::vector<COLORREF> pixels = PixelsOf(memory);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
+    FillRect(memory.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    DrawIconEx(memory.get(), 0, 0, LoadIconW(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL);
+    return PixelsOf(memory.get());
 }
 
 std::wstring IconShownBy(HWND image)
 {
-    HDC dc = GetDC(image);
-    const std::vector<COLORREF> shown = PixelsOf(dc);
-    ReleaseDC(image, dc);
+    const std::vector<COLORREF> shown = PixelsOf(WindowDC(image).get());
     if (shown == DrawnIcon(IDI_HAND))
         return L"error";
     return shown == DrawnIcon(IDI_WARNING) ? L"warning" : L"another";
@@ -391,8 +385,9 @@ TEST_F(SaveTest, FileHeldWithoutSharingCannotBeCreatedAndStaysAsItWas)
     Start({"a"});
     const std::wstring file = folder_.File(L"held.txt");
     WriteFileBytes(file, "held\r\n");
-    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    KernelHandle held = KernelHandleFrom(
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
     MessageBoxSeen seen;
     SaveWith([&](HWND dialog) {
         HWND prompt = ChooseExisting(dialog, file);
@@ -403,7 +398,7 @@ TEST_F(SaveTest, FileHeldWithoutSharingCannotBeCreatedAndStaysAsItWas)
         ASSERT_NE(box, nullptr);
         seen = ReadAndClose(box, Main());
     });
-    CloseHandle(held);
+    held.reset();
     EXPECT_EQ(seen.text, L"Cannot create file " + file + L".");
     EXPECT_EQ(FileBytes(file), std::string("held\r\n"));
 }

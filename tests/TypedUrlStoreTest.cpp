@@ -500,13 +500,12 @@ void PrintTo(const ReadResult& result, std::ostream* out)
 
 ReadResult ReadUrl1ByTheAFunctions()
 {
-    HKEY key = nullptr;
-    RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, &key);
+    const RegistryKey key = OpenKey(keyPath, KEY_ALL_ACCESS);
     DWORD type = 0, size = 0;
     ReadResult result;
-    if (RegQueryValueExA(key, "url1", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0) {
+    if (RegQueryValueExA(key.get(), "url1", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0) {
         std::string data(size, '\0');
-        if (RegQueryValueExA(key, "url1", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        if (RegQueryValueExA(key.get(), "url1", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
             ERROR_SUCCESS)
             result.error = "Failed to get data for 'url1'";
         else if (type != REG_SZ && type != REG_EXPAND_SZ)
@@ -514,7 +513,6 @@ ReadResult ReadUrl1ByTheAFunctions()
         else
             result.text = data.substr(0, std::min<size_t>(size, data.find('\0')));
     }
-    RegCloseKey(key);
     return result;
 }
 

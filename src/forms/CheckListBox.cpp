@@ -95,11 +95,10 @@ void TCheckListBox::SetItemIndex(int index)
 // Whoever still holds the object finds it disconnected.
 void TCheckListBox::DropAccessible()
 {
-    if (!accessible_)
-        return;
-    accessible_->Disconnect();
-    accessible_->Release();
-    accessible_ = nullptr;
+    if (accessible_)
+        accessible_->Disconnect();
+    accessible_.reset();
+    apartment_.reset();
 }
 
 void TCheckListBox::NoteSelection()
@@ -314,8 +313,10 @@ LRESULT TCheckListBox::ListProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_GETOBJECT:
         if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
-            if (!accessible_)
+            if (!accessible_) {
+                apartment_.emplace();
                 accessible_ = TListAccessible::Create(*this);
+            }
             if (accessible_)
                 return accessible_->Answer(wParam);
         }

@@ -127,5 +127,7 @@ private:
     std::wstring hint_;
     int itemHeight_;
     int noticedSelection_ = -1;
-    TListAccessible* accessible_ = nullptr;
+    // The apartment is left after the object goes.
+    std::optional<AccessibilityApartment> apartment_;
+    ComPtr<TListAccessible> accessible_;
 };

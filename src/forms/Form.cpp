@@ -195,7 +195,7 @@ void TForm::Close()
     if (!Window())
         return;
     if (IsMainForm()) {
-        DestroyWindow(Window());
+        DestroyOwnWindow();
         return;
     }
     if (modal_)

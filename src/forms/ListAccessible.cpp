@@ -9,6 +9,8 @@ namespace {
 struct AccessibilityFunctions {
     decltype(&CoInitializeEx) coInitializeEx =
         SystemFunctionAs<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    decltype(&CoUninitialize) coUninitialize =
+        SystemFunctionAs<decltype(CoUninitialize)>(L"ole32.dll", "CoUninitialize");
     decltype(&LresultFromObject) lresultFromObject =
         SystemFunctionAs<decltype(LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
     decltype(&CreateStdAccessibleObject) createStdAccessibleObject =
@@ -16,7 +18,10 @@ struct AccessibilityFunctions {
     decltype(&SysAllocString) sysAllocString =
         SystemFunctionAs<decltype(SysAllocString)>(L"oleaut32.dll", "SysAllocString");
 
-    bool Complete() const { return coInitializeEx && lresultFromObject && createStdAccessibleObject && sysAllocString; }
+    bool Complete() const
+    {
+        return coInitializeEx && coUninitialize && lresultFromObject && createStdAccessibleObject && sysAllocString;
+    }
 };
 
 const AccessibilityFunctions& Functions()
@@ -58,29 +63,38 @@ constexpr long self = -1, invalid = -2;
 
 void NotifyLineEvent(DWORD event, HWND list, LONG childId) { NotifyWinEvent(event, list, OBJID_CLIENT, childId); }
 
-TListAccessible* TListAccessible::Create(TAccessibleLines& lines)
+// S_OK and S_FALSE (already joined) are both left again; a thread in the
+// other kind of apartment (RPC_E_CHANGED_MODE) stays where it is.
+AccessibilityApartment::AccessibilityApartment()
+{
+    if (Functions().Complete())
+        joined_ = SUCCEEDED(Functions().coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
+AccessibilityApartment::~AccessibilityApartment()
+{
+    if (joined_)
+        Functions().coUninitialize();
+}
+
+ComPtr<TListAccessible> TListAccessible::Create(TAccessibleLines& lines)
 {
     const AccessibilityFunctions& functions = Functions();
     if (!functions.Complete())
-        return nullptr;
-    // Calls from other processes come to this thread as to any single-threaded apartment.
-    functions.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IAccessible* standard = nullptr;
+        return {};
+    ComPtr<IAccessible> standard;
     if (FAILED(functions.createStdAccessibleObject(lines.LinesWindow(), OBJID_CLIENT, __uuidof(IAccessible),
-                                                   reinterpret_cast<void**>(&standard))))
-        standard = nullptr;
-    return new TListAccessible(lines, standard);
+                                                   standard.put())))
+        standard.reset();
+    return ComPtr<TListAccessible>(new TListAccessible(lines, std::move(standard)));
 }
 
-TListAccessible::TListAccessible(TAccessibleLines& lines, IAccessible* standard) : lines_(&lines), standard_(standard)
+TListAccessible::TListAccessible(TAccessibleLines& lines, ComPtr<IAccessible> standard)
+    : lines_(&lines), standard_(std::move(standard))
 {
 }
 
-TListAccessible::~TListAccessible()
-{
-    if (standard_)
-        standard_->Release();
-}
+TListAccessible::~TListAccessible() = default;
 
 LRESULT TListAccessible::Answer(WPARAM wParam)
 {
@@ -90,9 +104,7 @@ LRESULT TListAccessible::Answer(WPARAM wParam)
 void TListAccessible::Disconnect()
 {
     lines_ = nullptr;
-    if (standard_)
-        standard_->Release();
-    standard_ = nullptr;
+    standard_.reset();
 }
 
 HRESULT TListAccessible::Check(const VARIANT& child, long& line) const
@@ -123,7 +135,7 @@ HRESULT TListAccessible::ListOnly(const VARIANT& child, Ask ask) const
     long line = 0;
     if (const HRESULT refused = Check(child, line); refused != S_OK)
         return refused;
-    return line == self && standard_ ? ask(standard_) : DISP_E_MEMBERNOTFOUND;
+    return line == self && standard_ ? ask(standard_.get()) : DISP_E_MEMBERNOTFOUND;
 }
 
 bool TListAccessible::HasFocus() const { return GetFocus() == lines_->LinesWindow(); }

@@ -5,6 +5,8 @@
 // line and its mark. The list itself is answered by the system's standard
 // object where ours has nothing to add. Made at the first request.
 
+#include "sys/ComPtr.h"
+
 #include <windows.h>
 
 #include <oleacc.h>
@@ -32,10 +34,24 @@ protected:
     ~TAccessibleLines() = default;
 };
 
+// This thread's place in a single-threaded apartment, where calls from
+// other processes come to it; joined when made and left when it goes.
+class AccessibilityApartment {
+public:
+    AccessibilityApartment();
+    ~AccessibilityApartment();
+    AccessibilityApartment(const AccessibilityApartment&) = delete;
+    AccessibilityApartment& operator=(const AccessibilityApartment&) = delete;
+
+private:
+    bool joined_ = false;  // each successful join is left once
+};
+
 class TListAccessible final : public IAccessible {
 public:
-    // Null when the system's accessibility library is not there.
-    static TListAccessible* Create(TAccessibleLines& lines);
+    // Empty when the system's accessibility library is not there. The
+    // thread must be in an apartment while the object answers other processes.
+    static ComPtr<TListAccessible> Create(TAccessibleLines& lines);
     // The reply to WM_GETOBJECT for the list's client area.
     LRESULT Answer(WPARAM wParam);
     // The list is gone: every call answers RPC_E_DISCONNECTED from now on,
@@ -75,7 +91,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
 
 private:
-    TListAccessible(TAccessibleLines& lines, IAccessible* standard);
+    TListAccessible(TAccessibleLines& lines, ComPtr<IAccessible> standard);
     ~TListAccessible();
     // Which line a child id names: -1 for the list itself, -2 for no valid id.
     long LineOf(const VARIANT& child) const;
@@ -87,7 +103,7 @@ private:
 
     LONG references_ = 1;
     TAccessibleLines* lines_;
-    IAccessible* standard_;  // the system's object for the list itself, if any
+    ComPtr<IAccessible> standard_;  // the system's object for the list itself, if any
 };
 
 // Raises a win event for the list (CHILDID_SELF) or one of its lines.

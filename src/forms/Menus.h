@@ -2,7 +2,7 @@
 // Menus: items with captions, shortcuts and click handlers, the form's menu
 // bar with its accelerators, and the popup menu.
 
-#include "forms/Handles.h"
+#include "sys/Handles.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // handler throws before it reaches the system, and hands messages that a
 // child sends its parent back to that child's object (Reflected).
 
-#include "forms/Handles.h"
+#include "sys/Handles.h"
 
 #include <windows.h>
 
@@ -59,6 +59,8 @@ protected:
     void CreateSystemWindow(const WindowParams& params);
 
     HWND Window() const { return window_.get(); }
+    // Destroys the window now, with its children.
+    void DestroyOwnWindow() { window_.reset(); }
 
     // Messages to this window; the default is the class's own procedure.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);

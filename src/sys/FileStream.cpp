@@ -7,20 +7,19 @@
 TFileStream::WriteFunction TFileStream::writeFile = ::WriteFile;
 
 TFileStream::TFileStream(const std::wstring& fileName)
-    : file_(CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
+    : file_(KernelHandleFrom(
+          CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)))
 {
-    if (file_ == INVALID_HANDLE_VALUE)
+    if (!file_)
         throw EFCreateError(FormatMessageText(L"Cannot create file %s", fileName));
 }
-
-TFileStream::~TFileStream() { CloseHandle(file_); }
 
 void TFileStream::WriteBuffer(std::string_view bytes)
 {
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), MAXDWORD));
         DWORD written = 0;
-        if (!writeFile(file_, bytes.data(), chunk, &written, nullptr) || written != chunk)
+        if (!writeFile(file_.get(), bytes.data(), chunk, &written, nullptr) || written != chunk)
             throw EWriteError();
         bytes.remove_prefix(chunk);
     }

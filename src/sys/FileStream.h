@@ -2,6 +2,8 @@
 // TFileStream: a file created anew (or truncated) for writing, with normal
 // attributes, held without sharing until the stream goes.
 
+#include "sys/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -11,9 +13,6 @@ class TFileStream {
 public:
     // Raises EFCreateError "Cannot create file %s" when the file cannot be created.
     explicit TFileStream(const std::wstring& fileName);
-    ~TFileStream();
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
 
     // Writes the bytes in one write; raises EWriteError when the write fails
     // or writes fewer bytes than asked. What was written stays written.
@@ -25,5 +24,5 @@ public:
     static WriteFunction writeFile;
 
 private:
-    HANDLE file_;
+    KernelHandle file_;
 };

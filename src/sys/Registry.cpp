@@ -29,7 +29,6 @@ TRegistry::DeleteValueFunction TRegistry::deleteValue = ::RegDeleteValueW;
 
 TRegistry::TRegistry() : buffer_(firstBufferBytes / sizeof(wchar_t) + 1) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
 
 bool TRegistry::OpenKey(const std::string& path)
 {
@@ -37,17 +36,12 @@ bool TRegistry::OpenKey(const std::string& path)
     HKEY key = nullptr;
     if (RegOpenKeyExA(rootKey_, path.c_str(), 0, access_, &key) != ERROR_SUCCESS)
         return false;
-    currentKey_ = key;
+    key_.reset(key);
     return true;
 }
 
 // Lazy writing: the handle is released without a flush.
-void TRegistry::CloseKey()
-{
-    if (currentKey_)
-        RegCloseKey(currentKey_);
-    currentKey_ = nullptr;
-}
+void TRegistry::CloseKey() { key_.reset(); }
 
 const wchar_t* TRegistry::WideName(const std::string& name)
 {
@@ -58,16 +52,16 @@ const wchar_t* TRegistry::WideName(const std::string& name)
 TRegistry::QueryResult TRegistry::Query(const std::string& name)
 {
     lastRead_ = {};
-    if (!currentKey_)
+    if (!key_)
         return QueryResult::Missing;
     const wchar_t* wideName = WideName(name);
     DWORD type = REG_NONE;
     DWORD size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
-    LSTATUS status = RegQueryValueExW(currentKey_, wideName, nullptr, &type, Buffer(), &size);
+    LSTATUS status = RegQueryValueExW(key_.get(), wideName, nullptr, &type, Buffer(), &size);
     QueryResult result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
     if (status == ERROR_MORE_DATA) {
         buffer_.resize(size / sizeof(wchar_t) + 2);
-        status = RegQueryValueExW(currentKey_, wideName, nullptr, &type, Buffer(), &size);
+        status = RegQueryValueExW(key_.get(), wideName, nullptr, &type, Buffer(), &size);
         result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Unreadable;
     }
     if (result == QueryResult::Read)
@@ -114,16 +108,16 @@ void TRegistry::WriteData(const std::string& name, const RegistryData& data)
 {
     const auto* bytes = reinterpret_cast<const BYTE*>(data.bytes.data());
     const auto size = static_cast<DWORD>(data.bytes.size());
-    if (!currentKey_ || setValue(currentKey_, WideName(name), 0, data.type, bytes, size) != ERROR_SUCCESS)
+    if (!key_ || setValue(key_.get(), WideName(name), 0, data.type, bytes, size) != ERROR_SUCCESS)
         RaiseFor(L"Failed to set data for '%s'", name);
 }
 
 // Without an open key there is nothing to delete.
 void TRegistry::DeleteValue(const std::string& name)
 {
-    if (!currentKey_)
+    if (!key_)
         return;
-    const LSTATUS status = deleteValue(currentKey_, WideName(name));
+    const LSTATUS status = deleteValue(key_.get(), WideName(name));
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         RaiseFor(L"Failed to delete '%s'", name);
 }

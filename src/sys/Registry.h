@@ -6,6 +6,8 @@
 // Values are read and written through the W functions, so a text holds
 // whatever characters the registry holds. Value names are ASCII.
 
+#include "sys/Handles.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -22,7 +24,6 @@ struct RegistryData {
 class TRegistry {
 public:
     TRegistry();
-    ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
@@ -77,7 +78,7 @@ private:
 
     static constexpr REGSAM access_ = KEY_ALL_ACCESS;
     const HKEY rootKey_ = HKEY_CURRENT_USER;
-    HKEY currentKey_ = nullptr;
+    RegistryKey key_;
     // Most values fit here and are read in one query; larger ones are asked
     // for their size first. Whole UTF-16 units, one more than a read takes,
     // so that a text of odd size still ends in a whole unit.

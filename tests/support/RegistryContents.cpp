@@ -8,13 +8,13 @@ namespace {
 
 std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-HKEY CreateKey(const char* path)
+RegistryKey CreateKey(const char* path)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         throw std::runtime_error("cannot create the key to seed");
-    return key;
+    return RegistryKey(key);
 }
 
 // The data followed by bytes that are no NUL: the system adds a NUL to a
@@ -23,6 +23,13 @@ HKEY CreateKey(const char* path)
 std::string Guarded(const std::string& bytes) { return bytes + "\xFF\xFF"; }
 
 }  // namespace
+
+RegistryKey OpenKey(const char* path, REGSAM access)
+{
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, access, &key);
+    return RegistryKey(key);
+}
 
 void PrintTo(const StoredValue& value, std::ostream* out)
 {
@@ -37,8 +44,8 @@ StoredValue Raw(DWORD type, const std::string& bytes) { return {type, bytes}; }
 
 std::optional<KeyContents> ReadKey(const char* path)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    const RegistryKey key = OpenKey(path, KEY_READ);
+    if (!key)
         return std::nullopt;
     KeyContents contents;
     for (DWORD index = 0;; ++index) {
@@ -46,23 +53,21 @@ std::optional<KeyContents> ReadKey(const char* path)
         DWORD nameLength = sizeof name;
         DWORD type = 0;
         DWORD size = 0;
-        if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (RegEnumValueA(key.get(), index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             break;
         std::vector<char> data(size + 1);
-        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
         contents[name] = {type, std::string(data.data(), size)};
     }
-    RegCloseKey(key);
     return contents;
 }
 
 void SeedKey(const char* path, const KeyContents& contents)
 {
-    HKEY key = CreateKey(path);
+    const RegistryKey key = CreateKey(path);
     for (const auto& [name, value] : contents)
-        RegSetValueExA(key, name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(Guarded(value.bytes).data()),
+        RegSetValueExA(key.get(), name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(Guarded(value.bytes).data()),
                        static_cast<DWORD>(value.bytes.size()));
-    RegCloseKey(key);
 }
 
 StoredValue WideSz(const std::wstring& text) { return WideRaw(REG_SZ, text + L'\0'); }
@@ -75,8 +80,8 @@ StoredValue WideRaw(DWORD type, const std::wstring& units, const std::string& ex
 
 std::optional<KeyContents> ReadKeyRaw(const char* path)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    const RegistryKey key = OpenKey(path, KEY_READ);
+    if (!key)
         return std::nullopt;
     KeyContents contents;
     for (DWORD index = 0;; ++index) {
@@ -84,36 +89,33 @@ std::optional<KeyContents> ReadKeyRaw(const char* path)
         DWORD nameLength = 256;
         DWORD type = 0;
         DWORD size = 0;
-        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (RegEnumValueW(key.get(), index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             break;
         std::string data(size, '\0');
-        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
         contents[std::string(name, name + nameLength)] = {type, data.substr(0, size)};
     }
-    RegCloseKey(key);
     return contents;
 }
 
 void SeedKeyRaw(const char* path, const KeyContents& contents)
 {
-    HKEY key = CreateKey(path);
+    const RegistryKey key = CreateKey(path);
     for (const auto& [name, value] : contents)
-        RegSetValueExW(key, Widened(name).c_str(), 0, value.type,
+        RegSetValueExW(key.get(), Widened(name).c_str(), 0, value.type,
                        reinterpret_cast<const BYTE*>(Guarded(value.bytes).data()),
                        static_cast<DWORD>(value.bytes.size()));
-    RegCloseKey(key);
 }
 
 std::wstring ReadWideValue(const char* path, const char* name)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    const RegistryKey key = OpenKey(path, KEY_READ);
+    if (!key)
         return {};
     const std::wstring wideName(name, name + strlen(name));
     DWORD size = 0;
-    RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size);
+    RegQueryValueExW(key.get(), wideName.c_str(), nullptr, nullptr, nullptr, &size);
     std::wstring data(size / sizeof(wchar_t), L'\0');
-    RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-    RegCloseKey(key);
+    RegQueryValueExW(key.get(), wideName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
     return data;
 }

@@ -3,6 +3,8 @@
 // string without its NUL stays so) and checking it value by value (type
 // and exact bytes, terminating NUL included).
 
+#include "sys/Handles.h"
+
 #include <windows.h>
 
 #include <map>
@@ -24,6 +26,9 @@ StoredValue Sz(const std::string& text);
 StoredValue Raw(DWORD type, const std::string& bytes);
 
 using KeyContents = std::map<std::string, StoredValue>;
+
+// A key under HKEY_CURRENT_USER, opened with `access`; empty when it is missing.
+RegistryKey OpenKey(const char* path, REGSAM access);
 
 // A key's values under HKEY_CURRENT_USER; nullopt when the key is missing.
 std::optional<KeyContents> ReadKey(const char* path);

@@ -15,16 +15,18 @@ ScratchRegistry::ScratchRegistry()
             std::to_wstring(++counter);
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());  // left by a process that was killed
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &scratch_,
-                        nullptr) != ERROR_SUCCESS ||
-        RegOverridePredefKey(HKEY_CURRENT_USER, scratch_) != ERROR_SUCCESS)
+    HKEY scratch = nullptr;
+    const bool created = RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                         &scratch, nullptr) == ERROR_SUCCESS;
+    scratch_.reset(scratch);
+    if (!created || RegOverridePredefKey(HKEY_CURRENT_USER, scratch_.get()) != ERROR_SUCCESS)
         throw std::runtime_error("cannot redirect HKEY_CURRENT_USER to a scratch key");
 }
 
 ScratchRegistry::~ScratchRegistry()
 {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(scratch_);
+    scratch_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, scratchParent);  // only succeeds once it is empty
 }

@@ -3,6 +3,8 @@
 // object's lifetime, and deletes that key afterwards, so that a test never
 // touches the real user's history, on Windows as under Wine.
 
+#include "sys/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -16,5 +18,5 @@ public:
 
 private:
     std::wstring name_;
-    HKEY scratch_ = nullptr;
+    RegistryKey scratch_;
 };

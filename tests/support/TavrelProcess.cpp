@@ -18,27 +18,29 @@ TavrelProcess::TavrelProcess(WORD showCommand)
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showCommand;
-    CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
+    PROCESS_INFORMATION started{};
+    CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
+    process_.reset(started.hProcess);
+    const KernelHandle thread(started.hThread);  // not needed: closed at once
+    processId_ = started.dwProcessId;
     for (int wait = 0; wait < 200 && !window_; ++wait) {
         Sleep(50);
         window_ = FindWindowW(L"TavrelForm", L"VelmorTavrel v1.6");
     }
-    WaitForInputIdle(process_.hProcess, 5000);
+    WaitForInputIdle(process_.get(), 5000);
     Sleep(300);
 }
 
 TavrelProcess::~TavrelProcess()
 {
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-        TerminateProcess(process_.hProcess, 1);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
+        TerminateProcess(process_.get(), 1);
 }
 
 DWORD TavrelProcess::WaitForExit(DWORD milliseconds) const
 {
     DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process_.hProcess, &code);
+    if (WaitForSingleObject(process_.get(), milliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process_.get(), &code);
     return code;
 }

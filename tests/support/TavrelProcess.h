@@ -2,6 +2,8 @@
 // Tavrel.exe started as its own process in the tests' private Wine prefix,
 // found by its main window, and ended with the object.
 
+#include "sys/Handles.h"
+
 #include <windows.h>
 
 inline const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
@@ -18,10 +20,11 @@ public:
 
     HWND Window() const { return window_; }
     HWND List() const { return FindWindowExW(window_, nullptr, L"ListBox", nullptr); }
-    DWORD Id() const { return process_.dwProcessId; }
+    DWORD Id() const { return processId_; }
     DWORD WaitForExit(DWORD milliseconds) const;
 
 private:
-    PROCESS_INFORMATION process_{};
+    KernelHandle process_;
+    DWORD processId_ = 0;
     HWND window_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Move-only owners of the handles that the forms layer makes: windows, menus,
-// accelerator tables and GDI objects. Each releases its handle when it goes.
+// Move-only owners of the program's handles: registry keys, files, windows,
+// menus, accelerator tables and GDI objects. Each releases its handle when
+// it goes; nothing else closes, destroys or deletes one.
 
 #include <windows.h>
 
@@ -37,6 +38,12 @@ private:
     Handle handle_ = nullptr;
 };
 
+struct CloseRegistryKey {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+struct CloseKernelHandle {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
 struct DestroyWindowHandle {
     void operator()(HWND window) const { DestroyWindow(window); }
 };
@@ -50,6 +57,14 @@ struct DeleteGdiObject {
     void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
 
+using RegistryKey = UniqueHandle<HKEY, CloseRegistryKey>;
+// A file or other kernel object; "none" is null, so a failed CreateFileW
+// (INVALID_HANDLE_VALUE) is taken in through KernelHandleFrom.
+using KernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
+inline KernelHandle KernelHandleFrom(HANDLE handle)
+{
+    return KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
 using WindowHandle = UniqueHandle<HWND, DestroyWindowHandle>;
 using MenuHandle = UniqueHandle<HMENU, DestroyMenuHandle>;
 using AcceleratorTable = UniqueHandle<HACCEL, DestroyAcceleratorHandle>;
