@@ -10,8 +10,8 @@
 #include "forms/Menus.h"
 #include "forms/ModalGuard.h"
 #include "support/Ui.h"
-#include "sys/Exceptions.h"
 #include "sys/ComPtr.h"
+#include "sys/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ class TRecorder : public TWinControl {
 public:
     TRecorder(TControlHost& parent, const wchar_t* className) : TWinControl(parent)
     {
-        CreateHandle(className, L"", WS_TABSTOP, Bounds(10, 10, 100, 20));
+        DefineWindow(className, L"", WS_TABSTOP, Bounds(10, 10, 100, 20));
     }
 
     std::vector<UINT> reflected;
@@ -284,6 +284,46 @@ TEST_F(FormsTest, TheFocusComesBackToTheControlThatHadIt)
     SetForegroundWindow(form.Handle());
     Pump();
     EXPECT_EQ(GetFocus(), form.upper.Handle());
+}
+
+// A control made after its form has its window gets a window of its own at
+// once, with the form's font, in the tab order, and its events.
+TEST_F(FormsTest, AControlAddedToAShownFormIsShownTakesTheFocusAndAnswers)
+{
+    TEditsForm form;
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    Pump();
+    TButton late(form, Bounds(10, 70, 80, 25), L"Late(&L)");
+    TCheckListBox list(form, Bounds(100, 70, 150, 40), 12);
+    list.Add("a");
+    int clicks = 0;
+    late.OnClick = [&] { ++clicks; };
+    ASSERT_TRUE(late.HandleAllocated());
+    EXPECT_EQ(GetParent(late.Handle()), form.Handle());
+    EXPECT_TRUE(IsWindowVisible(late.Handle()));
+    EXPECT_EQ(SendMessageW(late.Handle(), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(form.FontHandle()));
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 0, 0), 12);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0), 1);
+    form.FocusControl(late);
+    EXPECT_EQ(GetFocus(), late.Handle());
+    ClickAt(late.Handle(), {40, 12});
+    EXPECT_EQ(clicks, 1);
+}
+
+// The client size asked for stays when a menu bar comes.
+TEST_F(FormsTest, AClientSizeSetBeforeAMenuSurvivesIt)
+{
+    TForm form(Throwaway(L"Sized"));
+    form.SetClientSize(250, 90);
+    TMainMenu menu;
+    TMenuItem file{L"File(&F)"};
+    menu.Add(file);
+    form.SetMenu(menu);
+    RECT client;
+    GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(client.right, 250);
+    EXPECT_EQ(client.bottom, 90);
 }
 
 // The accessible object in the list's own process; once the list is gone,

@@ -37,23 +37,34 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+    // A folder inside it, made now.
+    std::wstring Folder(const std::wstring& name) const
+    {
+        CreateDirectoryW(File(name).c_str(), nullptr);
+        return File(name);
+    }
 
 private:
-    void Clear() const
+    void Clear() const { Remove(path_); }
+    static void Remove(const std::wstring& folder)
     {
         WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
-                const std::wstring name = found.cFileName;
-                if (name != L"." && name != L"..") {
-                    SetFileAttributesW(File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileW(File(name).c_str());
+                const std::wstring name = found.cFileName, path = folder + L"\\" + name;
+                if (name == L"." || name == L"..")
+                    continue;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    Remove(path);
+                } else {
+                    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileW(path.c_str());
                 }
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }
-        RemoveDirectoryW(path_.c_str());
+        RemoveDirectoryW(folder.c_str());
     }
 
     std::wstring path_;
@@ -357,6 +368,28 @@ TEST_F(SaveTest, BytesComeOutAsTheyWereReadFromTheRegistry)
     const std::wstring file = folder_.File(L"bytes.txt");
     SaveWith([&](HWND dialog) { Choose(dialog, file); });
     EXPECT_EQ(FileBytes(file), SavedForm(Lines()));
+}
+
+// Where people on a Chinese Windows save: the desktop of a user with a
+// Chinese account name, and folders named in scripts that the running code
+// page lacks (Korean and Greek under 936, Chinese under 1252).
+TEST_F(SaveTest, SavesIntoFoldersNamedInAnyScript)
+{
+    Start({"a", "http://\xd6\xd0\xce\xc4.example/"});
+    const std::wstring outside = GetACP() == 936 ? L"한국어 Ελληνικά" : L"张三的文件";
+    for (const std::wstring& name : {std::wstring(L"张三"), std::wstring(L"桌面"), outside}) {
+        const std::wstring file = folder_.Folder(name) + L"\\list.txt";
+        std::wstring error;
+        SaveWith([&](HWND dialog) {
+            Choose(dialog, file);
+            HWND box = nullptr;
+            WaitUntil([&] { return (box = FindVisibleWindow(uiThread_, L"#32770", dialog)) != nullptr; }, 700);
+            if (box)
+                error = ReadAndClose(box, Main()).text;
+        });
+        EXPECT_EQ(error, L"") << WideToUtf8(name);
+        EXPECT_EQ(FileBytes(file), SavedForm(Lines())) << WideToUtf8(name);
+    }
 }
 
 // --- failures ------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Stands in for the browser in the test prefix: the http and https handlers
 // point here, and every address handed over is appended, as UTF-8, to
 // shell-opened.txt beside this program.
+#include "sys/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -20,9 +22,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
     WideCharToMultiByte(CP_UTF8, 0, address.c_str(), -1, line.data(), size, nullptr, nullptr);
     line += "\n";
 
-    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    const KernelHandle file =
+        KernelHandleFrom(CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     return 0;
 }

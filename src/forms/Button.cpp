@@ -2,7 +2,7 @@
 
 TButton::TButton(TControlHost& parent, RECT bounds, const std::wstring& caption) : TWinControl(parent)
 {
-    CreateHandle(L"BUTTON", caption.c_str(), WS_TABSTOP | BS_PUSHBUTTON, bounds);
+    DefineWindow(L"BUTTON", caption.c_str(), WS_TABSTOP | BS_PUSHBUTTON, bounds);
 }
 
 LRESULT TButton::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -38,10 +38,17 @@ bool MovesSelection(UINT message)
 TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight)
     : TWinControl(parent), itemHeight_(itemHeight)
 {
-    CreateHandle(L"LISTBOX", L"",
+    DefineWindow(L"LISTBOX", L"",
                  WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT,
                  bounds, WS_EX_CLIENTEDGE);
-    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight);
+}
+
+void TCheckListBox::HandleCreated()
+{
+    SendMessageW(Window(), LB_SETITEMHEIGHT, 0, itemHeight_);
+    SyncCount();
+    if (!hint_.empty())
+        MakeTooltip();
 }
 
 TCheckListBox::~TCheckListBox() { DropAccessible(); }
@@ -167,8 +174,11 @@ void TCheckListBox::Add(std::string_view text, LineData data, std::wstring_view 
         SyncCount();
 }
 
+// Without a window there is nothing to show yet: it gets the count when made.
 void TCheckListBox::SyncCount()
 {
+    if (!HandleAllocated())
+        return;
     const int selected = ItemIndex();
     const auto top = SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0);
     SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
@@ -230,6 +240,15 @@ void TCheckListBox::RedrawLines() const { InvalidateRect(Handle(), nullptr, FALS
 
 void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int showTime)
 {
+    hint_ = hint;
+    hintDelays_ = {initialDelay, showTime};
+    if (HandleAllocated())
+        MakeTooltip();
+}
+
+// The tooltip belongs to the form's window and watches the list's.
+void TCheckListBox::MakeTooltip()
+{
     tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Parent().Handle(),
                                    nullptr, GetModuleHandleW(nullptr), nullptr));
@@ -239,12 +258,11 @@ void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int show
     tool.cbSize = TTTOOLINFOW_V1_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Parent().Handle();
-    tool.uId = reinterpret_cast<UINT_PTR>(Handle());
-    hint_ = hint;
+    tool.uId = reinterpret_cast<UINT_PTR>(Window());
     tool.lpszText = hint_.data();
     SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, initialDelay);
-    SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, showTime);
+    SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, hintDelays_.initial);
+    SendMessageW(tooltip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, hintDelays_.shown);
     SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
 }
 

@@ -82,6 +82,8 @@ public:
     static constexpr int checkStripWidth = 15;
 
 protected:
+    // The item height, the lines and the tooltip, once the window is there.
+    void HandleCreated() override;
     LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Double-clicks, and drawing the visible lines.
     std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -112,6 +114,7 @@ private:
     void Toggle(size_t index);
     void Search(wchar_t typed, LONG time);
     void ShowPopupMenu(LPARAM position);
+    void MakeTooltip();
     void DrawLine(const DRAWITEMSTRUCT& item) const;
 
     std::string text_;
@@ -125,6 +128,9 @@ private:
     LONG lastKeyTime_ = 0;
     WindowHandle tooltip_;
     std::wstring hint_;
+    struct {
+        int initial, shown;
+    } hintDelays_{};
     int itemHeight_;
     int noticedSelection_ = -1;
     // The apartment is left after the object goes.

@@ -2,14 +2,15 @@
 
 TWinControl::TWinControl(TControlHost& parent) : parent_(parent) {}
 
-void TWinControl::CreateHandle(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle)
+void TWinControl::DefineWindow(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle)
 {
     params_ = CreationParams{className, text, style, exStyle, bounds};
     id_ = parent_.AddControl(*this);
 }
 
-void TWinControl::MakeWindow(HWND parentWindow)
+void TWinControl::MakeWindow(HWND parentWindow, int id)
 {
+    id_ = id;
     WindowParams params;
     params.className = params_.className;
     params.text = params_.text.c_str();

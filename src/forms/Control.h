@@ -1,7 +1,8 @@
 #pragma once
 // TWinControl: a child window of a form, with the form's font, its id in the
 // form, and a window procedure of its own in front of the system's. Its
-// window is made together with the form's, when that is first needed.
+// window is made together with the form's, when that is first needed, or at
+// once when the control joins a form that already has its window.
 
 #include "forms/ControlHost.h"
 #include "forms/Window.h"
@@ -17,7 +18,8 @@ inline RECT Bounds(int left, int top, int width, int height) { return RECT{left,
 
 class TWinControl : public TWindow {
 public:
-    // The window, made first if the form has none yet.
+    // The window; the form's window (and with it this one) is made first if
+    // it has none yet.
     HWND Handle() const;
     bool HandleAllocated() const { return Window() != nullptr; }
     int Id() const { return id_; }
@@ -34,16 +36,17 @@ public:
     // Enter while the control has the focus in a modal form; true when it acted.
     virtual bool PressReturn() { return false; }
 
-    // Made by the host, as a child of its window.
-    void MakeWindow(HWND parentWindow);
+    // Made by the host, as a child of its window with the id it gave; then
+    // HandleCreated.
+    void MakeWindow(HWND parentWindow, int id);
 
     TAlign align = TAlign::None;
 
 protected:
     explicit TWinControl(TControlHost& parent);
-    // Joins the host with the window that it will be given; called once by
-    // each control's constructor, last.
-    void CreateHandle(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle = 0);
+    // Describes the window and joins the host, which makes the window now or
+    // with its own; called once by each control's constructor, last.
+    void DefineWindow(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle = 0);
     // Settings that need the window, applied as soon as it exists.
     virtual void HandleCreated() {}
     // The focus has just come to this control, and another control of its

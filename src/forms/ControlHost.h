@@ -12,9 +12,9 @@ public:
     // The host's window, made first if it has none yet.
     virtual HWND Handle() = 0;
     virtual HFONT FontHandle() const = 0;
-    // Takes the control into the tab order and gives its id; the host then
-    // calls the control's MakeWindow with its own window, now or when that
-    // is first made.
+    // Takes the control into the tab order and gives its id; the host calls
+    // the control's MakeWindow with its window and that id: at once when it has one,
+    // otherwise when that is first made.
     virtual int AddControl(TWinControl& control) = 0;
     // The control has the focus now; returns the control that had it before
     // (null at first).

@@ -2,7 +2,7 @@
 
 TEdit::TEdit(TControlHost& parent, RECT bounds, const std::wstring& text) : TWinControl(parent)
 {
-    CreateHandle(L"EDIT", text.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, bounds, WS_EX_CLIENTEDGE);
+    DefineWindow(L"EDIT", text.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, bounds, WS_EX_CLIENTEDGE);
 }
 
 void TEdit::SetText(const std::wstring& text)

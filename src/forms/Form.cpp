@@ -58,14 +58,12 @@ void TForm::HandleNeeded()
 {
     if (Window())
         return;
-    RECT bounds{0, 0, settings_.width, settings_.height};
     WindowParams params;
     params.text = settings_.caption.c_str();
     params.style = StyleOf(settings_.borderStyle);
     params.exStyle = ExStyleOf(settings_.borderStyle);
-    if (settings_.sizeIsClientArea)
-        AdjustWindowRectEx(&bounds, params.style, FALSE, params.exStyle);
-    params.bounds = {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    const SIZE size = OuterSize();
+    params.bounds = {0, 0, size.cx, size.cy};
     TFormOwner* owner = TFormOwner::Current();
     params.parent = owner ? owner->Handle() : nullptr;
     CreateOwnWindow(formClass, params);
@@ -76,7 +74,7 @@ void TForm::HandleNeeded()
         SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
     for (const auto& [id, control] : controls_)
-        control->MakeWindow(Window());
+        control->MakeWindow(Window(), id);
 }
 
 TForm::~TForm()
@@ -91,12 +89,30 @@ void TForm::DoCreate()
         OnCreate();
 }
 
+// The settings' outer size, or the client size that they give with the
+// frame and, once the form has one, the menu bar around it.
+SIZE TForm::OuterSize() const
+{
+    RECT bounds{0, 0, settings_.width, settings_.height};
+    if (settings_.sizeIsClientArea)
+        AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), menu_ != nullptr, ExStyleOf(settings_.borderStyle));
+    return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+void TForm::ApplySize()
+{
+    if (!Window())
+        return;
+    const SIZE size = OuterSize();
+    SetWindowPos(Window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TForm::SetClientSize(int width, int height)
 {
-    RECT bounds{0, 0, width, height};
-    AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), menu_ != nullptr, ExStyleOf(settings_.borderStyle));
-    SetWindowPos(Handle(), nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    settings_.width = width;
+    settings_.height = height;
+    settings_.sizeIsClientArea = true;
+    ApplySize();
 }
 
 void TForm::SetMenu(TMainMenu& menu)
@@ -104,18 +120,15 @@ void TForm::SetMenu(TMainMenu& menu)
     menu_ = &menu;
     ::SetMenu(Handle(), menu.CreateHandle());  // the window owns the bar from here on
     // A form given by its client size keeps that size with the menu bar added.
-    if (settings_.sizeIsClientArea) {
-        RECT bounds{0, 0, settings_.width, settings_.height};
-        AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), TRUE, ExStyleOf(settings_.borderStyle));
-        SetWindowPos(Window(), nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    ApplySize();
 }
 
 int TForm::AddControl(TWinControl& control)
 {
     const int id = nextControlId_++;
     controls_[id] = &control;
+    if (Window())
+        control.MakeWindow(Window(), id);
     return id;
 }
 

@@ -80,6 +80,9 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    SIZE OuterSize() const;
+    // Gives the window the size that the settings ask for.
+    void ApplySize();
     void PlaceAtFirstShowing();
     void AlignControls();
     void RestoreFocus();

@@ -2,7 +2,7 @@
 
 TImage::TImage(TControlHost& parent, RECT bounds) : TWinControl(parent)
 {
-    CreateHandle(L"STATIC", L"", SS_OWNERDRAW, bounds);
+    DefineWindow(L"STATIC", L"", SS_OWNERDRAW, bounds);
 }
 
 void TImage::SetIcon(HICON icon)

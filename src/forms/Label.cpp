@@ -5,7 +5,7 @@
 TLabel::TLabel(TControlHost& parent, POINT position, const std::wstring& caption)
     : TWinControl(parent), fontColor_(GetSysColor(COLOR_WINDOWTEXT))
 {
-    CreateHandle(L"STATIC", caption.c_str(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
+    DefineWindow(L"STATIC", caption.c_str(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
                  RECT{position.x, position.y, position.x, position.y});
 }
 
