@@ -15,7 +15,7 @@ GCC_TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 CLANG_TOOLCHAIN=$ROOT/cmake/clang-mingw-w64-x86_64.cmake
 
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
-          xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool clang lld zip)
+          xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool clang lld zip locales)
 
 say() { echo "dev.sh: $*" >&2; }
 
@@ -31,6 +31,17 @@ install_missing() {
     ((EUID == 0)) || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The Chinese tests run under zh_CN.UTF-8; without that Unix locale Wine
+# reads every Unix file name as ASCII, and a folder named 张三 cannot even be
+# made. Generated once; the system's default locale stays as it is.
+ensure_chinese_locale() {
+    locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && return 0
+    say "generating the zh_CN.UTF-8 locale"
+    local sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 }
 
 # build_in FOLDER TOOLCHAIN [cmake options]: configures once, then builds.
@@ -50,28 +61,45 @@ build_in() {
 
 build() { build_in "$BUILD" "$GCC_TOOLCHAIN"; }
 
-# A private X display when none is given; stopped again on exit.
-XVFB_PID=
-ensure_display() {
-    [[ -n ${DISPLAY:-} ]] && return 0
+# Private X displays, stopped again on exit. start_display prints the new
+# display's name.
+XVFB_PIDS=()
+start_display() {
     local number
     for number in $(seq 90 140); do
         [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] || break
     done
     Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$number"
+    XVFB_PIDS+=($!)
     for _ in $(seq 50); do
-        [[ -e /tmp/.X11-unix/X$number ]] && return 0
+        if [[ -e /tmp/.X11-unix/X$number ]]; then
+            echo ":$number"
+            return 0
+        fi
         sleep 0.1
     done
     say "Xvfb did not start"; return 1
 }
 
+# A display for the run and the bench: the one given, or a private one.
+ensure_display() {
+    [[ -n ${DISPLAY:-} ]] && return 0
+    local display
+    display=$(start_display)
+    export DISPLAY=$display
+}
+
+LANES=(cp1252 cp936)
 cleanup() {
-    "$ROOT/tools/wine-prefix.sh" stop "$BUILD" 2>/dev/null || true
-    [[ ! -d $CLANG_BUILD/wineprefix ]] || "$ROOT/tools/wine-prefix.sh" stop "$CLANG_BUILD" 2>/dev/null || true
-    [[ -z $XVFB_PID ]] || kill "$XVFB_PID" 2>/dev/null || true
+    local folder lane
+    for folder in "$BUILD" "$CLANG_BUILD"; do
+        [[ -d $folder ]] || continue
+        "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
+        for lane in "${LANES[@]}"; do
+            TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
+        done
+    done
+    ((${#XVFB_PIDS[@]} == 0)) || kill "${XVFB_PIDS[@]}" 2>/dev/null || true
 }
 
 setup() {
@@ -81,24 +109,91 @@ setup() {
     trap cleanup EXIT
 }
 
-# Every test on the GCC build; then, unless CTest arguments narrow the run,
-# the Clang build and its store and process tests.
-run_tests() {
-    setup
-    "$ROOT/tools/wine-prefix.sh" ensure "$BUILD"
-    local status=0
-    ctest --test-dir "$BUILD" --output-on-failure --timeout 60 --parallel "$(nproc)" "$@" || status=$?
-    if ((status == 0 && $# == 0)); then
-        say "the second compiler: Clang"
-        build_in "$CLANG_BUILD" "$CLANG_TOOLCHAIN" || status=$?
-        if ((status == 0)); then
-            "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD"
-            ctest --test-dir "$CLANG_BUILD" --output-on-failure --timeout 60 --parallel "$(nproc)" \
-                -L '^(TypedUrlStoreTest|ProcessTest)$' || status=$?
+# Stage times, printed at the end of a test run.
+STAGES=()
+timed() {  # timed NAME COMMAND...: runs it and notes how long it took
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    STAGES+=("$(printf '%-34s %4d s%s' "$name" $((SECONDS - start)) "$( ((status == 0)) || echo '  FAILED')")")
+    return $status
+}
+print_stages() {
+    say "stage times:"
+    printf '  %s\n' "${STAGES[@]}" >&2
+}
+
+# One code page's tests of a build, on a display and a Wine prefix of their
+# own, so that two lanes' windows, focus and keys never meet. Its output and
+# its time go to files beside the build.
+run_lane() {  # run_lane BUILD LANE DISPLAY [CTest arguments]
+    local folder=$1 lane=$2 display=$3 start=$SECONDS status=0
+    shift 3
+    {
+        DISPLAY=$display TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$folder" &&
+            DISPLAY=$display TAVREL_LANE=$lane ctest --test-dir "$folder" --output-on-failure --timeout 60 \
+                --parallel "$(nproc)" -R "^$lane\\." "$@"
+    } >"$folder/ctest-$lane.log" 2>&1 || status=$?
+    echo $((SECONDS - start)) >"$folder/ctest-$lane.seconds"
+    return $status
+}
+
+# The lanes of a build side by side; each lane's summary (and, when it
+# failed, its failures' output) is shown once both are done.
+run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
+    local folder=$1 name=$2 lane status=0
+    shift 2
+    local pids=()
+    for lane in "${LANES[@]}"; do
+        run_lane "$folder" "$lane" "${DISPLAYS[$lane]}" "$@" &
+        pids+=($!)
+    done
+    for index in "${!pids[@]}"; do
+        local lane_status=0
+        wait "${pids[$index]}" || lane_status=$?
+        lane=${LANES[$index]}
+        STAGES+=("$(printf '%-34s %4d s%s' "$name $lane" "$(cat "$folder/ctest-$lane.seconds")" \
+            "$( ((lane_status == 0)) || echo '  FAILED')")")
+        if ((lane_status != 0)); then
+            status=1
+            sed -n '/\*\*\*\|Failure\|FAILED\|Expected\|Which is\|failed at/p' "$folder/ctest-$lane.log" | head -n 200 >&2
         fi
+        grep -E '^[0-9]+% tests passed' "$folder/ctest-$lane.log" | sed "s/^/dev.sh: $name $lane: /" >&2 || true
+    done
+    return $status
+}
+
+# Every test on the GCC build, each code page in a lane of its own; then,
+# unless CTest arguments narrow the run, the Clang build (made while the
+# lanes run, at a lower priority) and its store and process tests, and the
+# reproducibility check.
+run_tests() {
+    local status=0
+    timed "install what is missing" install_missing
+    timed "locale zh_CN.UTF-8" ensure_chinese_locale
+    timed "build GCC x86-64" build || { print_stages; return 1; }
+    trap cleanup EXIT
+    declare -gA DISPLAYS
+    local lane
+    for lane in "${LANES[@]}"; do
+        DISPLAYS[$lane]=$(start_display)
+    done
+    if (($# > 0)); then
+        run_lanes "$BUILD" "tests GCC x86-64" -E '^ReproducibleBuild$' "$@" || status=1
+    else
+        nice -n 10 "$0" build-clang >"$BUILD/clang-build.log" 2>&1 &
+        local clang=$!
+        run_lanes "$BUILD" "tests GCC x86-64" || status=1
+        timed "build Clang x86-64 (beside them)" wait $clang || { cat "$BUILD/clang-build.log" >&2; status=1; }
+        if ((status == 0)); then
+            run_lanes "$CLANG_BUILD" "tests Clang x86-64" -L '^(TypedUrlStoreTest|ProcessTest)$' || status=1
+        fi
+        timed "reproducible build" ctest --test-dir "$BUILD" --output-on-failure -R '^ReproducibleBuild$' \
+            >"$BUILD/ctest-reproducible.log" 2>&1 || { cat "$BUILD/ctest-reproducible.log" >&2; status=1; }
     fi
     cleanup 2>/dev/null
     trap - EXIT
+    print_stages
     return $status
 }
 
@@ -153,6 +248,7 @@ case ${1:-} in
     bench) shift; run_bench "$@" ;;
     run) run_program ;;
     build) install_missing; build ;;
+    build-clang) build_in "$CLANG_BUILD" "$CLANG_TOOLCHAIN" ;;
     release) run_release ;;
     *) echo "usage: $0 run|test|bench|build|release" >&2; exit 2 ;;
 esac

@@ -2,13 +2,15 @@
 # The private Wine prefix of a build folder, for the tests and the bench.
 #   wine-prefix.sh ensure BUILD   create BUILD/wineprefix if needed, start its server
 #   wine-prefix.sh stop BUILD     end every Wine process of that prefix
+# TAVREL_LANE=NAME uses BUILD/wineprefix-NAME instead: a lane of tests with a
+# prefix (and so a server, a desktop and input) of its own.
 # Creating takes about 15 s once; later calls return at once.
 set -Eeuo pipefail
 trap 'echo "wine-prefix.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 action=$1
 build=$(cd "$2" && pwd)
-prefix=$build/wineprefix
+prefix=$build/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}
 keeper=$build/tools/WineKeeper.exe
 setup_version=5
 source "$here/wine-env.sh" "$prefix"
@@ -50,7 +52,7 @@ configure_prefix() {
 }
 
 ensure() {
-    exec 9>"$build/wineprefix.lock"
+    exec 9>"$prefix.lock"
     flock 9
     local setup
     setup=$(cat "$prefix/.tavrel-setup" 2>/dev/null || true)

@@ -15,5 +15,5 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 "$here/wine-prefix.sh" ensure "$build"
-source "$here/wine-env.sh" "$(cd "$build" && pwd)/wineprefix"
+source "$here/wine-env.sh" "$(cd "$build" && pwd)/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}"
 exec "$WINE" "$@"
