@@ -4,7 +4,7 @@
 #   ./dev.sh test    the same set-up, then every test (private Wine prefix in build/)
 #   ./dev.sh bench   the same set-up, then the benchmarks (or those named: Store, Window, Save)
 #   ./dev.sh build   install what is missing and build
-#   ./dev.sh release build in a fresh folder and write dist/Tavrel-<version>-win64.zip
+#   ./dev.sh release build in fresh folders and write dist/Tavrel-<version>-win64.zip and -win32.zip
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -13,8 +13,12 @@ BUILD=${TAVREL_BUILD:-$ROOT/build}
 CLANG_BUILD=${TAVREL_CLANG_BUILD:-$ROOT/build-clang}
 GCC_TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 CLANG_TOOLCHAIN=$ROOT/cmake/clang-mingw-w64-x86_64.cmake
+# The 32-bit program, for 32-bit Windows: built and checked, not run here
+# (see README).
+I686_BUILD=${TAVREL_I686_BUILD:-$ROOT/build-i686}
+I686_TOOLCHAIN=$ROOT/cmake/mingw-w64-i686.cmake
 
-PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
+PACKAGES=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools googletest wine64 fonts-wine
           xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool clang lld zip locales)
 
 say() { echo "dev.sh: $*" >&2; }
@@ -123,6 +127,28 @@ print_stages() {
     printf '  %s\n' "${STAGES[@]}" >&2
 }
 
+# The checks of the built exes themselves, beside the Clang build's tests:
+# the second build for reproducibility, the hardening of every exe, the
+# import tables. Output and time go to files beside the build.
+binary_checks() {
+    local start=$SECONDS status=0
+    local archives=()
+    for library in sys store forms app; do
+        archives+=("$I686_BUILD/src/libtavrel_$library.a")
+    done
+    {
+        ctest --test-dir "$BUILD" --output-on-failure -R '^(ReproducibleBuild|binary\..*)$' &&
+            ctest --test-dir "$CLANG_BUILD" --output-on-failure -R '^binary\.Hardened$' &&
+            "$ROOT/tools/check-binary.sh" hardening i686-w64-mingw32-objdump i686-w64-mingw32-nm \
+                "$I686_BUILD/src/Tavrel.exe" 32 "${archives[@]}" &&
+            "$ROOT/tools/check-binary.sh" imports i686-w64-mingw32-objdump "$I686_BUILD/src/Tavrel.exe" \
+                "$ROOT/src/res/imports-win32.txt" &&
+            "$ROOT/tools/check-reproducible.sh" "$ROOT" "$I686_TOOLCHAIN" "$I686_BUILD/src/Tavrel.exe"
+    } >"$BUILD/ctest-binary.log" 2>&1 || status=$?
+    echo $((SECONDS - start)) >"$BUILD/ctest-binary.seconds"
+    return $status
+}
+
 # One code page's tests of a build, on a display and a Wine prefix of their
 # own, so that two lanes' windows, focus and keys never meet. Its output and
 # its time go to files beside the build.
@@ -156,7 +182,8 @@ run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
             "$( ((lane_status == 0)) || echo '  FAILED')")")
         if ((lane_status != 0)); then
             status=1
-            sed -n '/\*\*\*\|Failure\|FAILED\|Expected\|Which is\|failed at/p' "$folder/ctest-$lane.log" | head -n 200 >&2
+            grep -E '\*\*\*(Failed|Timeout)|: Failure$|^\[  FAILED|^  (Expected|Which is|Actual)|^    Which is|failed at' \
+                "$folder/ctest-$lane.log" | head -n 200 >&2
         fi
         grep -E '^[0-9]+% tests passed' "$folder/ctest-$lane.log" | sed "s/^/dev.sh: $name $lane: /" >&2 || true
     done
@@ -181,15 +208,20 @@ run_tests() {
     if (($# > 0)); then
         run_lanes "$BUILD" "tests GCC x86-64" -E '^ReproducibleBuild$' "$@" || status=1
     else
-        nice -n 10 "$0" build-clang >"$BUILD/clang-build.log" 2>&1 &
-        local clang=$!
+        { nice -n 10 "$0" build-clang && nice -n 10 "$0" build-i686; } >"$BUILD/other-builds.log" 2>&1 &
+        local others=$!
         run_lanes "$BUILD" "tests GCC x86-64" || status=1
-        timed "build Clang x86-64 (beside them)" wait $clang || { cat "$BUILD/clang-build.log" >&2; status=1; }
+        timed "Clang x86-64, GCC i686 (beside)" wait $others || { cat "$BUILD/other-builds.log" >&2; status=1; }
+        binary_checks &
+        local checks=$!
         if ((status == 0)); then
             run_lanes "$CLANG_BUILD" "tests Clang x86-64" -L '^(TypedUrlStoreTest|ProcessTest)$' || status=1
         fi
-        timed "reproducible build" ctest --test-dir "$BUILD" --output-on-failure -R '^ReproducibleBuild$' \
-            >"$BUILD/ctest-reproducible.log" 2>&1 || { cat "$BUILD/ctest-reproducible.log" >&2; status=1; }
+        local checks_status=0
+        wait $checks || checks_status=$?
+        STAGES+=("$(printf '%-34s %4d s%s' "reproducible, hardened, imports" "$(cat "$BUILD/ctest-binary.seconds")" \
+            "$( ((checks_status == 0)) || echo '  FAILED')")")
+        ((checks_status == 0)) || { cat "$BUILD/ctest-binary.log" >&2; status=1; }
     fi
     cleanup 2>/dev/null
     trap - EXIT
@@ -219,17 +251,15 @@ run_program() {
     "$ROOT/tools/run-in-user-prefix.sh" "$exe" "${XVFB_PID:+screenshot}"
 }
 
-# A fresh build of the program alone, packed for Windows users.
-run_release() {
-    install_missing
-    RELEASE_FOLDER=$(mktemp -d /tmp/tavrel-release.XXXXXX)
-    trap 'rm -rf "$RELEASE_FOLDER"' EXIT
-    local folder=$RELEASE_FOLDER
-    build_in "$folder/build" "$GCC_TOOLCHAIN" -DBUILD_TESTING=OFF
+# A fresh build of the program alone, packed for Windows users: one zip for
+# 64-bit Windows, one for 32-bit.
+release_one() {  # release_one TOOLCHAIN SUFFIX
+    local toolchain=$1 suffix=$2 folder=$RELEASE_FOLDER/$2
+    build_in "$folder/build" "$toolchain" -DBUILD_TESTING=OFF
     local version stage zip
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$folder/build/CMakeCache.txt")
     stage=$folder/stage
-    zip=$ROOT/dist/Tavrel-$version-win64.zip
+    zip=$ROOT/dist/Tavrel-$version-$suffix.zip
     mkdir -p "$stage" "$ROOT/dist"
     install -m 755 "$folder/build/src/Tavrel.exe" "$stage/Tavrel.exe"
     install -m 644 "$folder/build/res/README.txt" "$stage/README.txt"
@@ -238,9 +268,17 @@ run_release() {
     # The same bytes from every run: fixed times, no owner or extra times (-X).
     touch -d '2009-04-02 00:00:00 UTC' "$stage"/*
     (cd "$stage" && TZ=UTC zip -q -X "$zip" Tavrel.exe README.txt SHA256SUMS)
-    echo "zip SHA-256: $(sha256sum "$zip" | cut -d' ' -f1)"
     say "wrote $zip"
-    echo "Tavrel.exe SHA-256: $(sha256sum "$stage/Tavrel.exe" | cut -d' ' -f1)"
+    echo "$suffix zip SHA-256: $(sha256sum "$zip" | cut -d' ' -f1)"
+    echo "$suffix Tavrel.exe SHA-256: $(sha256sum "$stage/Tavrel.exe" | cut -d' ' -f1)"
+}
+
+run_release() {
+    install_missing
+    RELEASE_FOLDER=$(mktemp -d /tmp/tavrel-release.XXXXXX)
+    trap 'rm -rf "$RELEASE_FOLDER"' EXIT
+    release_one "$GCC_TOOLCHAIN" win64
+    release_one "$I686_TOOLCHAIN" win32
 }
 
 case ${1:-} in
@@ -249,6 +287,7 @@ case ${1:-} in
     run) run_program ;;
     build) install_missing; build ;;
     build-clang) build_in "$CLANG_BUILD" "$CLANG_TOOLCHAIN" ;;
+    build-i686) build_in "$I686_BUILD" "$I686_TOOLCHAIN" -DBUILD_TESTING=OFF ;;
     release) run_release ;;
     *) echo "usage: $0 run|test|bench|build|release" >&2; exit 2 ;;
 esac

@@ -47,13 +47,23 @@ int main()
         }
     }
     const std::wstring saved = BenchFile(L"tavrel-bench-save.txt"), plain = BenchFile(L"tavrel-bench-plain.txt");
-    double save = 1e9, write = 1e9;
-    for (int round = 0; round < 7; ++round) {
-        save = std::min(save, TimeOf([&] { MainForm->SaveList(saved); }));
-        write = std::min(write, TimeOf([&] { PlainWrite(plain, bytes); }));
-    }
-    PrintRatio("save-vs-write", save / write);
-    std::printf("  save of %d lines (%zu bytes): %.4f s; plain write %.4f s\n", count, bytes.size(), save, write);
+    // A save takes a few milliseconds: each round saves and writes several
+    // times, so that a scheduling hiccup is a small part of a round.
+    constexpr int perRound = 8;
+    PairedRatios pairs;
+    for (int round = 0; round < 41; ++round)
+        pairs.Measure(
+            [&] {
+                for (int time = 0; time < perRound; ++time)
+                    MainForm->SaveList(saved);
+            },
+            [&] {
+                for (int time = 0; time < perRound; ++time)
+                    PlainWrite(plain, bytes);
+            });
+    PrintRatio("save-vs-write", pairs);
+    std::printf("  save of %d lines (%zu bytes): %.4f s; plain write %.4f s\n", count, bytes.size(),
+                pairs.Work() / perRound, pairs.Floor() / perRound);
     DeleteFileW(saved.c_str());
     DeleteFileW(plain.c_str());
     return 0;

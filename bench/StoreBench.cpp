@@ -118,6 +118,7 @@ void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std
 struct Times {
     double store = 0;
     double floor = 0;
+    PairedRatios pairs;
 };
 
 // One side of a comparison: what makes its starting state (nothing when the
@@ -127,19 +128,29 @@ struct Side {
     std::function<void()> work;
 };
 
-// The sides run `rounds` times each, in turn; each side's fastest round
-// counts, which keeps most of a shared machine's noise out of the figures.
+// Paired rounds, the sides in alternating order; the figures are the
+// medians (see PairedRatios).
 Times Measure(int rounds, const Side& floor, const Side& store)
 {
-    Times times{1e30, 1e30};
+    Times times;
     for (int round = 0; round < rounds; ++round) {
-        if (floor.prepare)
-            floor.prepare();
-        times.floor = std::min(times.floor, TimeOf(floor.work));
-        if (store.prepare)
-            store.prepare();
-        times.store = std::min(times.store, TimeOf(store.work));
+        const auto timed = [](const Side& side) {
+            if (side.prepare)
+                side.prepare();
+            return TimeOf(side.work);
+        };
+        double floorTime = 0, storeTime = 0;
+        if (round % 2 == 0) {
+            floorTime = timed(floor);
+            storeTime = timed(store);
+        } else {
+            storeTime = timed(store);
+            floorTime = timed(floor);
+        }
+        times.pairs.Add(storeTime, floorTime);
     }
+    times.store = times.pairs.Work();
+    times.floor = times.pairs.Floor();
     return times;
 }
 
@@ -178,8 +189,10 @@ void Report(const char* name, const Times& small, const Times& large)
 {
     const std::string ratio = std::string(name) + "-vs-floor";
     const std::string growth = std::string(name) + "-growth-vs-floor";
-    PrintRatio(ratio.c_str(), large.store / large.floor);
-    PrintRatio(growth.c_str(), (large.store / small.store) / (large.floor / small.floor));
+    PrintRatio(ratio.c_str(), large.pairs);
+    // The growth's spread: the two ratios' spreads taken at their extremes.
+    PrintRatio(growth.c_str(), large.pairs.Ratio() / small.pairs.Ratio(), large.pairs.Low() / small.pairs.High(),
+               large.pairs.High() / small.pairs.Low(), large.pairs.Rounds());
     std::printf("  %s: store %.2f s, floor %.2f s at 100,000; store %.3f s, floor %.3f s at 10,000\n", name,
                 large.store, large.floor, small.store, small.floor);
 }
@@ -188,16 +201,16 @@ void Report(const char* name, const Times& small, const Times& large)
 
 int main()
 {
-    const Times loadSmall = MeasureLoad(10000, 5, false), loadLarge = MeasureLoad(100000, 2, false);
+    const Times loadSmall = MeasureLoad(10000, 9, false), loadLarge = MeasureLoad(100000, 3, false);
     Report("load", loadSmall, loadLarge);
-    const Times loadTimes = MeasureLoad(100000, 2, true);
-    PrintRatio("load-times-vs-floor", loadTimes.store / loadTimes.floor);
+    const Times loadTimes = MeasureLoad(100000, 3, true);
+    PrintRatio("load-times-vs-floor", loadTimes.pairs);
     std::printf("  load with times %.2f s, floor without %.2f s at 100,000\n", loadTimes.store, loadTimes.floor);
 
-    const Times rewriteSmall = MeasureRewrite(10000, 5), rewriteLarge = MeasureRewrite(100000, 2);
+    const Times rewriteSmall = MeasureRewrite(10000, 9), rewriteLarge = MeasureRewrite(100000, 3);
     Report("rewrite", rewriteSmall, rewriteLarge);
-    const Times rewriteTimes = MeasureRewriteTimes(100000, 2);
-    PrintRatio("rewrite-times-vs-rewrite", rewriteTimes.store / rewriteTimes.floor);
+    const Times rewriteTimes = MeasureRewriteTimes(100000, 3);
+    PrintRatio("rewrite-times-vs-rewrite", rewriteTimes.pairs);
     std::printf("  rewrite with times %.2f s, without %.2f s at 100,000\n", rewriteTimes.store, rewriteTimes.floor);
     return 0;
 }

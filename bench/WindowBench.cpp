@@ -77,43 +77,39 @@ Started StartAndClose(const Program& program)
     return started;
 }
 
-void KeepFaster(Started& best, const Started& started)
+// One start of each program in turn, the order alternating from round to
+// round, so that both meet the same load of the machine.
+PairedRatios StartsInTurn(int rounds, const Program& work, const Program& floor, std::vector<Started>* workStarts)
 {
-    if (started.seconds < best.seconds)
-        best = started;
-}
-
-Started Fastest(int rounds, const Program& program)
-{
-    Started best{1e30, 0};
-    for (int round = 0; round < rounds; ++round)
-        KeepFaster(best, StartAndClose(program));
-    return best;
-}
-
-// The two programs started in turn, so that both meet the same load of the
-// machine; each side's fastest start counts.
-std::pair<Started, Started> FastestInTurn(int rounds, const Program& first, const Program& second)
-{
-    std::pair<Started, Started> best{{1e30, 0}, {1e30, 0}};
+    PairedRatios pairs;
     for (int round = 0; round < rounds; ++round) {
-        KeepFaster(best.first, StartAndClose(first));
-        KeepFaster(best.second, StartAndClose(second));
+        Started first, second;
+        if (round % 2 == 0) {
+            second = StartAndClose(floor);
+            first = StartAndClose(work);
+        } else {
+            first = StartAndClose(work);
+            second = StartAndClose(floor);
+        }
+        pairs.Add(first.seconds, second.seconds);
+        if (workStarts)
+            workStarts->push_back(first);
     }
-    return best;
+    return pairs;
 }
 
 double LoadAlone()
 {
-    double best = 1e30;
-    for (int round = 0; round < 2; ++round) {
-        std::vector<std::string> lines;
-        best = std::min(best, TimeOf([&] {
-            TypedUrlStore::LoadTypedUrls(
-                [&](const TypedUrlStore::TypedUrl& line) { lines.emplace_back(line.address); });
-        }));
-    }
-    return best;
+    std::vector<std::string> lines;
+    return TimeOf([&] {
+        TypedUrlStore::LoadTypedUrls([&](const TypedUrlStore::TypedUrl& line) { lines.emplace_back(line.address); });
+    });
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The list's own work, on a hidden form of the forms layer.
@@ -156,29 +152,40 @@ ListTimes TimeList(int count)
     return times;
 }
 
-ListTimes FastestList(int count, int rounds)
+// Each round times the list's commands at both sizes, in alternating order.
+struct ListGrowth {
+    PairedRatios tickAll, invert, deleteEverySecond;
+    ListTimes large;
+};
+
+ListGrowth MeasureListGrowth(int small, int large, int rounds)
 {
-    ListTimes best{1e30, 1e30, 1e30};
+    ListGrowth growth;
     for (int round = 0; round < rounds; ++round) {
-        const ListTimes times = TimeList(count);
-        best.tickAll = std::min(best.tickAll, times.tickAll);
-        best.invert = std::min(best.invert, times.invert);
-        best.deleteEverySecond = std::min(best.deleteEverySecond, times.deleteEverySecond);
+        ListTimes few, many;
+        if (round % 2 == 0) {
+            few = TimeList(small);
+            many = TimeList(large);
+        } else {
+            many = TimeList(large);
+            few = TimeList(small);
+        }
+        growth.tickAll.Add(many.tickAll, few.tickAll);
+        growth.invert.Add(many.invert, few.invert);
+        growth.deleteEverySecond.Add(many.deleteEverySecond, few.deleteEverySecond);
     }
-    return best;
+    growth.large = {growth.tickAll.Work(), growth.invert.Work(), growth.deleteEverySecond.Work()};
+    return growth;
 }
 
 // Getting the list's accessible object and reading its last line's name and
-// state, as an assistive tool does; the fastest of many rounds.
-double TimeAccessibleLastLine(int count)
+// state, as an assistive tool does.
+double TimeAccessibleLastLine(BenchList& bench, int count)
 {
-    BenchList bench(count);
     VARIANT last;
     last.vt = VT_I4;
     last.lVal = count;
-    double best = 1e30;
-    for (int round = 0; round < 50; ++round) {
-        best = std::min(best, TimeOf([&] {
+    return TimeOf([&] {
             ComPtr<IAccessible> accessible;
             if (FAILED(AccessibleObjectFromWindow(bench.list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                   accessible.put())))
@@ -189,9 +196,7 @@ double TimeAccessibleLastLine(int count)
             accessible->get_accName(last, &name);
             accessible->get_accState(last, &state);
             SysFreeString(name);
-        }));
-    }
-    return best;
+    });
 }
 
 }  // namespace
@@ -202,34 +207,61 @@ int main()
     const Program minimal{BuildFolder() + L"\\bench\\MinimalWindow.exe", L"MinimalWindow", L"Minimal"};
 
     SeedHistory(0);
-    FastestInTurn(1, tavrel, minimal);  // warm the file cache for both
-    const auto [empty, floor] = FastestInTurn(15, tavrel, minimal);
-    PrintRatio("startup-vs-minimal", empty.seconds / floor.seconds);
+    StartsInTurn(1, tavrel, minimal, nullptr);  // warm the file cache for both
+    std::vector<Started> emptyStarts;
+    const PairedRatios startup = StartsInTurn(25, tavrel, minimal, &emptyStarts);
+    PrintRatio("startup-vs-minimal", startup);
+    std::vector<double> emptyWorkingSets;
+    for (const Started& started : emptyStarts)
+        emptyWorkingSets.push_back(started.workingSetMiB);
+    const double emptyWorkingSet = Median(emptyWorkingSets);
 
+    // Start-up over 100,000 lines against loading them alone, in turn.
     SeedHistory(100000);
-    const Started full = Fastest(2, tavrel);
-    const double load = LoadAlone();
-    PrintRatio("startup100k-vs-load", (full.seconds - empty.seconds) / load);
-    PrintRatio("memory100k-mib", full.workingSetMiB - empty.workingSetMiB);
+    PairedRatios full;
+    std::vector<double> added;
+    for (int round = 0; round < 3; ++round) {
+        double load = 0;
+        Started started;
+        if (round % 2) {
+            load = LoadAlone();
+            started = StartAndClose(tavrel);
+        } else {
+            started = StartAndClose(tavrel);
+            load = LoadAlone();
+        }
+        full.Add(started.seconds - startup.Work(), load);
+        added.push_back(started.workingSetMiB - emptyWorkingSet);
+    }
+    PrintRatio("startup100k-vs-load", full);
+    std::sort(added.begin(), added.end());
+    PrintRatio("memory100k-mib", Median(added), added.front(), added.back(), added.size());
     std::printf("  start-up: %.3f s empty, %.3f s minimal, %.2f s with 100,000 (load alone %.2f s); "
-                "working set %.1f MiB empty, %.1f MiB with 100,000\n",
-                empty.seconds, floor.seconds, full.seconds, load, empty.workingSetMiB, full.workingSetMiB);
+                "working set %.1f MiB empty, %.1f MiB more with 100,000\n",
+                startup.Work(), startup.Floor(), full.Work() + startup.Work(), full.Floor(), emptyWorkingSet,
+                Median(added));
     SeedHistory(0);
     RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
 
     TApplication application;
     application.Initialize();
-    const ListTimes small = FastestList(10000, 5), large = FastestList(100000, 3);
-    PrintRatio("tickall-growth", large.tickAll / small.tickAll);
-    PrintRatio("invert-growth", large.invert / small.invert);
-    PrintRatio("delete-growth", large.deleteEverySecond / small.deleteEverySecond);
-    std::printf("  list at 100,000: tick all %.4f s, invert %.4f s, delete every second %.4f s\n", large.tickAll,
-                large.invert, large.deleteEverySecond);
+    const ListGrowth growth = MeasureListGrowth(10000, 100000, 5);
+    PrintRatio("tickall-growth", growth.tickAll);
+    PrintRatio("invert-growth", growth.invert);
+    PrintRatio("delete-growth", growth.deleteEverySecond);
+    std::printf("  list at 100,000: tick all %.4f s, invert %.4f s, delete every second %.4f s\n",
+                growth.large.tickAll, growth.large.invert, growth.large.deleteEverySecond);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const double few = TimeAccessibleLastLine(10), many = TimeAccessibleLastLine(100000);
-    PrintRatio("accessible100k-vs-empty", many / few);
-    std::printf("  last line's name and state: %.6f s at 100,000 lines, %.6f s at 10\n", many, few);
+    {
+        BenchList few(10), many(100000);
+        PairedRatios accessible;
+        for (int round = 0; round < 51; ++round)
+            accessible.Measure([&] { TimeAccessibleLastLine(many, 100000); }, [&] { TimeAccessibleLastLine(few, 10); });
+        PrintRatio("accessible100k-vs-empty", accessible);
+        std::printf("  last line's name and state: %.6f s at 100,000 lines, %.6f s at 10\n", accessible.Work(),
+                    accessible.Floor());
+    }
     CoUninitialize();
     return 0;
 }

@@ -26,7 +26,14 @@ protected:
     }
     void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath); }
 
-    static std::wstring RecorderLog() { return BuildFolder() + L"\\tools\\shell-opened.txt"; }
+    // As the recorder names it.
+    static std::wstring RecorderLog()
+    {
+        wchar_t lane[64] = L"";
+        const bool inLane = GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64) > 0;
+        return BuildFolder() + L"\\tools\\" +
+               (inLane ? L"shell-opened-" + std::wstring(lane) + L".txt" : L"shell-opened.txt");
+    }
     static std::string Recorded()
     {
         const KernelHandle file = KernelHandleFrom(CreateFileW(
