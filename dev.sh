@@ -127,11 +127,29 @@ print_stages() {
     printf '  %s\n' "${STAGES[@]}" >&2
 }
 
-# The checks of the built exes themselves, beside the Clang build's tests:
-# the second build for reproducibility, the hardening of every exe, the
-# import tables. Output and time go to files beside the build.
+# What runs beside the GCC build's lanes, at a lower priority: the Clang and
+# the 32-bit builds, the Clang build's prefixes, and the checks of the exes
+# themselves. Each step's time goes to beside.times, its output to beside.log.
+noted() {  # noted NAME COMMAND...
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" >>"$BUILD/beside.log" 2>&1 || status=$?
+    printf '%s\t%d\t%d\n' "$name" $((SECONDS - start)) $status >>"$BUILD/beside.times"
+    return $status
+}
+beside_the_lanes() {
+    : >"$BUILD/beside.times"
+    : >"$BUILD/beside.log"
+    noted "build Clang x86-64" "$ROOT/dev.sh" build-clang &&
+        noted "build GCC i686" "$ROOT/dev.sh" build-i686 &&
+        noted "Clang build's prefixes" bash -c "DISPLAY=${DISPLAYS[cp1252]} TAVREL_LANE=cp1252 '$ROOT/tools/wine-prefix.sh' ensure '$CLANG_BUILD' &&
+            DISPLAY=${DISPLAYS[cp936]} TAVREL_LANE=cp936 '$ROOT/tools/wine-prefix.sh' ensure '$CLANG_BUILD'" &&
+        noted "reproducible, hardened, imports" binary_checks
+}
+
+# The checks of the built exes themselves: the second build for
+# reproducibility, the hardening of every exe, the import tables.
 binary_checks() {
-    local start=$SECONDS status=0
     local archives=()
     for library in sys store forms app; do
         archives+=("$I686_BUILD/src/libtavrel_$library.a")
@@ -144,9 +162,7 @@ binary_checks() {
             "$ROOT/tools/check-binary.sh" imports i686-w64-mingw32-objdump "$I686_BUILD/src/Tavrel.exe" \
                 "$ROOT/src/res/imports-win32.txt" &&
             "$ROOT/tools/check-reproducible.sh" "$ROOT" "$I686_TOOLCHAIN" "$I686_BUILD/src/Tavrel.exe"
-    } >"$BUILD/ctest-binary.log" 2>&1 || status=$?
-    echo $((SECONDS - start)) >"$BUILD/ctest-binary.seconds"
-    return $status
+    }
 }
 
 # One code page's tests of a build, on a display and a Wine prefix of their
@@ -208,20 +224,25 @@ run_tests() {
     if (($# > 0)); then
         run_lanes "$BUILD" "tests GCC x86-64" -E '^ReproducibleBuild$' "$@" || status=1
     else
-        { nice -n 10 "$0" build-clang && nice -n 10 "$0" build-i686; } >"$BUILD/other-builds.log" 2>&1 &
-        local others=$!
+        (
+            renice -n 10 -p "$BASHPID" >/dev/null
+            beside_the_lanes
+        ) &
+        local beside=$!
         run_lanes "$BUILD" "tests GCC x86-64" || status=1
-        timed "Clang x86-64, GCC i686 (beside)" wait $others || { cat "$BUILD/other-builds.log" >&2; status=1; }
-        binary_checks &
-        local checks=$!
+        local beside_status=0
+        wait $beside || beside_status=$?
+        local name seconds result
+        while IFS=$'\t' read -r name seconds result; do
+            STAGES+=("$(printf '%-34s %4d s%s' "$name (beside)" "$seconds" "$( [[ $result == 0 ]] || echo '  FAILED')")")
+        done <"$BUILD/beside.times"
+        if ((beside_status != 0)); then
+            cat "$BUILD/beside.log" >&2
+            status=1
+        fi
         if ((status == 0)); then
             run_lanes "$CLANG_BUILD" "tests Clang x86-64" -L '^(TypedUrlStoreTest|ProcessTest)$' || status=1
         fi
-        local checks_status=0
-        wait $checks || checks_status=$?
-        STAGES+=("$(printf '%-34s %4d s%s' "reproducible, hardened, imports" "$(cat "$BUILD/ctest-binary.seconds")" \
-            "$( ((checks_status == 0)) || echo '  FAILED')")")
-        ((checks_status == 0)) || { cat "$BUILD/ctest-binary.log" >&2; status=1; }
     fi
     cleanup 2>/dev/null
     trap - EXIT
