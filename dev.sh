@@ -140,25 +140,38 @@ noted() {  # noted NAME COMMAND...
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
-    noted "build Clang x86-64" "$ROOT/dev.sh" build-clang &&
-        noted "build GCC i686" "$ROOT/dev.sh" build-i686 &&
-        noted "Clang build's prefixes" bash -c "DISPLAY=${DISPLAYS[cp1252]} TAVREL_LANE=cp1252 '$ROOT/tools/wine-prefix.sh' ensure '$CLANG_BUILD' &&
-            DISPLAY=${DISPLAYS[cp936]} TAVREL_LANE=cp936 '$ROOT/tools/wine-prefix.sh' ensure '$CLANG_BUILD'" &&
-        noted "reproducible, hardened, imports" binary_checks
+    noted "build Clang x86-64" "$ROOT/dev.sh" build-clang || return 1
+    local lane prefixes=()
+    for lane in "${LANES[@]}"; do
+        DISPLAY=${DISPLAYS[$lane]} TAVREL_LANE=$lane noted "Clang build's prefix $lane" \
+            "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD" &
+        prefixes+=($!)
+    done
+    local status=0
+    { noted "build GCC i686" "$ROOT/dev.sh" build-i686 && noted "reproducible, hardened, imports" binary_checks; } ||
+        status=1
+    for lane in "${prefixes[@]}"; do
+        wait "$lane" || status=1
+    done
+    return $status
 }
 
 # The checks of the built exes themselves: the second build for
 # reproducibility, the hardening of every exe, the import tables.
 binary_checks() {
-    local archives=()
+    local library clang=() i686=()
     for library in sys store forms app; do
-        archives+=("$I686_BUILD/src/libtavrel_$library.a")
+        clang+=("$CLANG_BUILD/src/libtavrel_$library.a")
+        i686+=("$I686_BUILD/src/libtavrel_$library.a")
     done
+    # The Clang build's own CTest would first list its test programs, which
+    # needs a display: its hardening is checked here directly.
     {
         ctest --test-dir "$BUILD" --output-on-failure -R '^(ReproducibleBuild|binary\..*)$' &&
-            ctest --test-dir "$CLANG_BUILD" --output-on-failure -R '^binary\.Hardened$' &&
+            "$ROOT/tools/check-binary.sh" hardening x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm \
+                "$CLANG_BUILD/src/Tavrel.exe" 64 "${clang[@]}" &&
             "$ROOT/tools/check-binary.sh" hardening i686-w64-mingw32-objdump i686-w64-mingw32-nm \
-                "$I686_BUILD/src/Tavrel.exe" 32 "${archives[@]}" &&
+                "$I686_BUILD/src/Tavrel.exe" 32 "${i686[@]}" &&
             "$ROOT/tools/check-binary.sh" imports i686-w64-mingw32-objdump "$I686_BUILD/src/Tavrel.exe" \
                 "$ROOT/src/res/imports-win32.txt" &&
             "$ROOT/tools/check-reproducible.sh" "$ROOT" "$I686_TOOLCHAIN" "$I686_BUILD/src/Tavrel.exe"

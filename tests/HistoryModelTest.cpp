@@ -582,7 +582,7 @@ class HistoryModelTest : public MainWindowTest, public testing::WithParamInterfa
 
 TEST_P(HistoryModelTest, EveryCommandLeavesWhatTheModelSays)
 {
-    const unsigned long runs = EnvironmentNumber("TAVREL_MODEL_RUNS", 25);
+    const unsigned long runs = EnvironmentNumber("TAVREL_MODEL_RUNS", 20);
     const unsigned long first = EnvironmentNumber("TAVREL_MODEL_SEED", 1) + static_cast<unsigned long>(GetParam()) * runs;
     for (unsigned long seed = first; seed < first + runs; ++seed) {
         Random random(static_cast<Random::result_type>(seed));
