@@ -65,9 +65,10 @@ build_in() {
 
 build() { build_in "$BUILD" "$GCC_TOOLCHAIN"; }
 
-# Private X displays, stopped again on exit. start_display prints the new
-# display's name.
+# Private X displays, stopped again on exit. start_display sets
+# STARTED_DISPLAY to the new display's name.
 XVFB_PIDS=()
+STARTED_DISPLAY=
 start_display() {
     local number
     for number in $(seq 90 140); do
@@ -77,7 +78,7 @@ start_display() {
     XVFB_PIDS+=($!)
     for _ in $(seq 50); do
         if [[ -e /tmp/.X11-unix/X$number ]]; then
-            echo ":$number"
+            STARTED_DISPLAY=":$number"
             return 0
         fi
         sleep 0.1
@@ -88,9 +89,8 @@ start_display() {
 # A display for the run and the bench: the one given, or a private one.
 ensure_display() {
     [[ -n ${DISPLAY:-} ]] && return 0
-    local display
-    display=$(start_display)
-    export DISPLAY=$display
+    start_display
+    export DISPLAY=$STARTED_DISPLAY
 }
 
 LANES=(cp1252 cp936)
@@ -143,7 +143,7 @@ beside_the_lanes() {
     noted "build Clang x86-64" "$ROOT/dev.sh" build-clang || return 1
     local lane prefixes=()
     for lane in "${LANES[@]}"; do
-        DISPLAY=${DISPLAYS[$lane]} TAVREL_LANE=$lane noted "Clang build's prefix $lane" \
+        DISPLAY=${DISPLAYS[$CLANG_BUILD/$lane]} TAVREL_LANE=$lane noted "Clang build's prefix $lane" \
             "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD" &
         prefixes+=($!)
     done
@@ -200,7 +200,7 @@ run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
     shift 2
     local pids=()
     for lane in "${LANES[@]}"; do
-        run_lane "$folder" "$lane" "${DISPLAYS[$lane]}" "$@" &
+        run_lane "$folder" "$lane" "${DISPLAYS[$folder/$lane]}" "$@" &
         pids+=($!)
     done
     for index in "${!pids[@]}"; do
@@ -229,10 +229,16 @@ run_tests() {
     timed "locale zh_CN.UTF-8" ensure_chinese_locale
     timed "build GCC x86-64" build || { print_stages; return 1; }
     trap cleanup EXIT
+    # A display for each lane of each build: a prefix's desktop stays on the
+    # display it was started on, and two desktops on one display would take
+    # each other's clicks.
     declare -gA DISPLAYS
-    local lane
-    for lane in "${LANES[@]}"; do
-        DISPLAYS[$lane]=$(start_display)
+    local lane folder
+    for folder in "$BUILD" "$CLANG_BUILD"; do
+        for lane in "${LANES[@]}"; do
+            start_display
+            DISPLAYS[$folder/$lane]=$STARTED_DISPLAY
+        done
     done
     if (($# > 0)); then
         run_lanes "$BUILD" "tests GCC x86-64" -E '^ReproducibleBuild$' "$@" || status=1
