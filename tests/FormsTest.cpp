@@ -207,6 +207,7 @@ TEST_F(FormsTest, AnErrorInAHandlerReachesTheApplicationsErrorDisplay)
     WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, nullptr); });
     EXPECT_EQ(SendMessageW(form.control.Handle(), WM_USER + 1, 0, 0), 0);
     ASSERT_TRUE(box.Seen());
+    ASSERT_TRUE(box.WaitFinished());
     EXPECT_EQ(seen.text, L"The handler failed.");
     EXPECT_EQ(seen.title, L"Forms");
     EXPECT_TRUE(IsWindow(form.control.Handle()));

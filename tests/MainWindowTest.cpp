@@ -98,6 +98,7 @@ TEST_F(MainWindowTest, LoadErrorIsShownBeforeTheWindowOpensWithTheLinesBeforeIt)
     });
     StartOver({{"url1", Sz("http://a.example/")}, {"url2", Raw(REG_DWORD, "\x01\0\0\0")}, {"url3", Sz("c")}});
     ASSERT_TRUE(box.Seen());
+    ASSERT_TRUE(box.WaitFinished());
     EXPECT_EQ(seen.text, L"Invalid data type for 'url2'");
     EXPECT_EQ(seen.title, L"Tavrel");
     EXPECT_FALSE(seen.mainWindowVisible);
@@ -176,6 +177,7 @@ TEST_F(MainWindowTest, ErrorDisplayIsAnErrorBoxTitledTavrelWithEverythingElseDis
     WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
     application_->ShowException(L"Something went wrong");
     ASSERT_TRUE(box.Seen());
+    ASSERT_TRUE(box.WaitFinished());
     EXPECT_EQ(seen.text, L"Something went wrong.");
     EXPECT_EQ(seen.title, L"Tavrel");
     EXPECT_TRUE(seen.hasErrorIcon);

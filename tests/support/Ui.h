@@ -55,6 +55,13 @@ public:
     WindowWatcher& operator=(const WindowWatcher&) = delete;
     bool Seen() const { return seen_; }
     bool Finished() const { return finished_; }
+    // Waits, without handling messages, until `act` has returned: what it
+    // read is only complete then, although the window it closed may be gone
+    // before.
+    bool WaitFinished(int timeoutMs = 3000) const
+    {
+        return WaitUntil([this] { return finished_.load(); }, timeoutMs);
+    }
 
 private:
     std::atomic<bool> seen_{false};
