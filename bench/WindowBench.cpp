@@ -209,7 +209,7 @@ int main()
     SeedHistory(0);
     StartsInTurn(1, tavrel, minimal, nullptr);  // warm the file cache for both
     std::vector<Started> emptyStarts;
-    const PairedRatios startup = StartsInTurn(25, tavrel, minimal, &emptyStarts);
+    const PairedRatios startup = StartsInTurn(41, tavrel, minimal, &emptyStarts);
     PrintRatio("startup-vs-minimal", startup);
     std::vector<double> emptyWorkingSets;
     for (const Started& started : emptyStarts)
@@ -220,7 +220,7 @@ int main()
     SeedHistory(100000);
     PairedRatios full;
     std::vector<double> added;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         double load = 0;
         Started started;
         if (round % 2) {
@@ -245,7 +245,7 @@ int main()
 
     TApplication application;
     application.Initialize();
-    const ListGrowth growth = MeasureListGrowth(10000, 100000, 5);
+    const ListGrowth growth = MeasureListGrowth(10000, 100000, 11);
     PrintRatio("tickall-growth", growth.tickAll);
     PrintRatio("invert-growth", growth.invert);
     PrintRatio("delete-growth", growth.deleteEverySecond);
