@@ -39,6 +39,20 @@ inline void PrintRatio(const char* name, double ratio)
     std::fflush(stdout);
 }
 
+// The two sides of a round of a comparison, the floor first in even rounds
+// and the work first in odd ones.
+template <typename Floor, typename Work>
+void InTurn(size_t round, Floor&& floor, Work&& work)
+{
+    if (round % 2 == 0) {
+        floor();
+        work();
+    } else {
+        work();
+        floor();
+    }
+}
+
 // A comparison measured in paired rounds: each round times the work and its
 // floor one right after the other, in alternating order, so that both meet
 // the same moment of a shared machine. The median of the rounds' ratios is
@@ -57,13 +71,7 @@ public:
     void Measure(Work&& work, Floor&& floor)
     {
         double workTime = 0, floorTime = 0;
-        if (ratios_.size() % 2 == 0) {
-            floorTime = TimeOf(floor);
-            workTime = TimeOf(work);
-        } else {
-            workTime = TimeOf(work);
-            floorTime = TimeOf(floor);
-        }
+        InTurn(ratios_.size(), [&] { floorTime = TimeOf(floor); }, [&] { workTime = TimeOf(work); });
         Add(workTime, floorTime);
     }
 

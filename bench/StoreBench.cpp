@@ -140,13 +140,7 @@ Times Measure(int rounds, const Side& floor, const Side& store)
             return TimeOf(side.work);
         };
         double floorTime = 0, storeTime = 0;
-        if (round % 2 == 0) {
-            floorTime = timed(floor);
-            storeTime = timed(store);
-        } else {
-            storeTime = timed(store);
-            floorTime = timed(floor);
-        }
+        InTurn(round, [&] { floorTime = timed(floor); }, [&] { storeTime = timed(store); });
         times.pairs.Add(storeTime, floorTime);
     }
     times.store = times.pairs.Work();

@@ -84,13 +84,7 @@ PairedRatios StartsInTurn(int rounds, const Program& work, const Program& floor,
     PairedRatios pairs;
     for (int round = 0; round < rounds; ++round) {
         Started first, second;
-        if (round % 2 == 0) {
-            second = StartAndClose(floor);
-            first = StartAndClose(work);
-        } else {
-            first = StartAndClose(work);
-            second = StartAndClose(floor);
-        }
+        InTurn(round, [&] { second = StartAndClose(floor); }, [&] { first = StartAndClose(work); });
         pairs.Add(first.seconds, second.seconds);
         if (workStarts)
             workStarts->push_back(first);
@@ -163,13 +157,7 @@ ListGrowth MeasureListGrowth(int small, int large, int rounds)
     ListGrowth growth;
     for (int round = 0; round < rounds; ++round) {
         ListTimes few, many;
-        if (round % 2 == 0) {
-            few = TimeList(small);
-            many = TimeList(large);
-        } else {
-            many = TimeList(large);
-            few = TimeList(small);
-        }
+        InTurn(round, [&] { few = TimeList(small); }, [&] { many = TimeList(large); });
         growth.tickAll.Add(many.tickAll, few.tickAll);
         growth.invert.Add(many.invert, few.invert);
         growth.deleteEverySecond.Add(many.deleteEverySecond, few.deleteEverySecond);
@@ -186,16 +174,16 @@ double TimeAccessibleLastLine(BenchList& bench, int count)
     last.vt = VT_I4;
     last.lVal = count;
     return TimeOf([&] {
-            ComPtr<IAccessible> accessible;
-            if (FAILED(AccessibleObjectFromWindow(bench.list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                                  accessible.put())))
-                return;
-            BSTR name = nullptr;
-            VARIANT state;
-            VariantInit(&state);
-            accessible->get_accName(last, &name);
-            accessible->get_accState(last, &state);
-            SysFreeString(name);
+        ComPtr<IAccessible> accessible;
+        if (FAILED(AccessibleObjectFromWindow(bench.list.Handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                              __uuidof(IAccessible), accessible.put())))
+            return;
+        BSTR name = nullptr;
+        VARIANT state;
+        VariantInit(&state);
+        accessible->get_accName(last, &name);
+        accessible->get_accState(last, &state);
+        SysFreeString(name);
     });
 }
 
@@ -223,13 +211,7 @@ int main()
     for (int round = 0; round < 7; ++round) {
         double load = 0;
         Started started;
-        if (round % 2) {
-            load = LoadAlone();
-            started = StartAndClose(tavrel);
-        } else {
-            started = StartAndClose(tavrel);
-            load = LoadAlone();
-        }
+        InTurn(round, [&] { load = LoadAlone(); }, [&] { started = StartAndClose(tavrel); });
         full.Add(started.seconds - startup.Work(), load);
         added.push_back(started.workingSetMiB - emptyWorkingSet);
     }
