@@ -115,11 +115,14 @@ setup() {
 
 # Stage times, printed at the end of a test run.
 STAGES=()
+note_stage() {  # note_stage NAME SECONDS STATUS
+    STAGES+=("$(printf '%-34s %4d s%s' "$1" "$2" "$( (($3 == 0)) || echo '  FAILED')")")
+}
 timed() {  # timed NAME COMMAND...: runs it and notes how long it took
     local name=$1 start=$SECONDS status=0
     shift
     "$@" || status=$?
-    STAGES+=("$(printf '%-34s %4d s%s' "$name" $((SECONDS - start)) "$( ((status == 0)) || echo '  FAILED')")")
+    note_stage "$name" $((SECONDS - start)) $status
     return $status
 }
 print_stages() {
@@ -207,8 +210,7 @@ run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
         local lane_status=0
         wait "${pids[$index]}" || lane_status=$?
         lane=${LANES[$index]}
-        STAGES+=("$(printf '%-34s %4d s%s' "$name $lane" "$(cat "$folder/ctest-$lane.seconds")" \
-            "$( ((lane_status == 0)) || echo '  FAILED')")")
+        note_stage "$name $lane" "$(cat "$folder/ctest-$lane.seconds")" $lane_status
         if ((lane_status != 0)); then
             status=1
             grep -E '\*\*\*(Failed|Timeout)|: Failure$|^\[  FAILED|^  (Expected|Which is|Actual)|^    Which is|failed at' \
@@ -219,10 +221,9 @@ run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
     return $status
 }
 
-# Every test on the GCC build, each code page in a lane of its own; then,
-# unless CTest arguments narrow the run, the Clang build (made while the
-# lanes run, at a lower priority) and its store and process tests, and the
-# reproducibility check.
+# Every test on the GCC build, each code page in a lane of its own; unless
+# CTest arguments narrow the run, beside them what beside_the_lanes does,
+# then the Clang build's store and process tests in lanes of their own.
 run_tests() {
     local status=0
     timed "install what is missing" install_missing
@@ -241,7 +242,7 @@ run_tests() {
         done
     done
     if (($# > 0)); then
-        run_lanes "$BUILD" "tests GCC x86-64" -E '^ReproducibleBuild$' "$@" || status=1
+        run_lanes "$BUILD" "tests GCC x86-64" "$@" || status=1
     else
         (
             renice -n 10 -p "$BASHPID" >/dev/null
@@ -253,7 +254,7 @@ run_tests() {
         wait $beside || beside_status=$?
         local name seconds result
         while IFS=$'\t' read -r name seconds result; do
-            STAGES+=("$(printf '%-34s %4d s%s' "$name (beside)" "$seconds" "$( [[ $result == 0 ]] || echo '  FAILED')")")
+            note_stage "$name (beside)" "$seconds" "$result"
         done <"$BUILD/beside.times"
         if ((beside_status != 0)); then
             cat "$BUILD/beside.log" >&2

@@ -362,7 +362,7 @@ TEST_F(DialogTest, AboutBoxShowsItsTextsImagesAndButton)
             {&AboutForm->Label1, {{80, 16}, L"VelmorTavrel"}},
             {&AboutForm->Label2, {{80, 40}, L"v1.6"}},
             {&AboutForm->Label4, {{80, 88}, L"制作日期：2009-4-2"}},
-            {&AboutForm->Label5, {{24, 112}, L"Homepage：" + AnsiToWide(HomepageAddress)}},
+            {&AboutForm->Label5, {{24, 112}, L"Homepage：" + std::wstring(HomepageAddress)}},
         };
         for (const auto& [label, expected] : labels) {
             const RECT bounds = BoundsInParent(label->Handle());
@@ -409,9 +409,9 @@ TEST_F(DialogTest, HomepageLineOpensTheHomepageAndTheBoxStaysOpen)
         // Past the end of the text is the form, not the line.
         ClickAt(homepage, POINT{line.right + 3, line.bottom / 2});
         EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
-        EXPECT_EQ(ShellOpened(), WideTexts{AnsiToWide(HomepageAddress)});
+        EXPECT_EQ(ShellOpened(), WideTexts{HomepageAddress});
     })) << "the box stays open";
-    EXPECT_EQ(ShellOpened(), WideTexts{AnsiToWide(HomepageAddress)});
+    EXPECT_EQ(ShellOpened(), WideTexts{HomepageAddress});
 }
 
 TEST_F(DialogTest, AboutBoxClosesByEnterSpaceAndAltO)

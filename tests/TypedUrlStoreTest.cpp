@@ -651,7 +651,7 @@ TEST_F(StoreTest, RewriteLeavesAValueThatAlreadyHoldsItsLineAsStored)
     ASSERT_EQ(lines.size(), 3u);
     lines.pop_back();
     RewriteTypedUrls(LinesOf(lines));
-    EXPECT_EQ(ReadWideValue(keyPath, "url2"), std::wstring(L"\x0E01\x00E9\x20AC", 4));
+    EXPECT_EQ(ReadKeyRaw(keyPath)->at("url2"), WideSz(L"\x0E01\x00E9\x20AC"));
     EXPECT_EQ(ReadKey(keyPath)->count("url3"), 0u);
 }
 

@@ -2,10 +2,9 @@
 
 #include "forms/Application.h"
 #include "sys/Shell.h"
-#include "sys/TextConversion.h"
 
 TAboutForm* AboutForm = nullptr;
-const char* const HomepageAddress = "https://tavrel.example.com/";
+const wchar_t* const HomepageAddress = L"https://tavrel.example.com/";
 
 namespace {
 
@@ -21,7 +20,7 @@ TAboutForm::TAboutForm()
       Label2(*this, POINT{80, 40}, L"v1.6"),
       Label3(*this, POINT{80, 64}, L"作者：Velmor"),
       Label4(*this, POINT{80, 88}, L"制作日期：2009-4-2"),
-      Label5(*this, POINT{24, 112}, L"Homepage：" + AnsiToWide(HomepageAddress)),
+      Label5(*this, POINT{24, 112}, L"Homepage：" + std::wstring(HomepageAddress)),
       Button1(*this, Bounds(200, 136, 75, 25), L"确定(&O)")
 {
     Image1.SetIcon(Application->Icon());
@@ -32,6 +31,6 @@ TAboutForm::TAboutForm()
     Button1.OnClick = [this] { Button1Click(); };
 }
 
-void TAboutForm::Label5Click() { ShellOpen(AnsiToWide(HomepageAddress)); }
+void TAboutForm::Label5Click() { ShellOpen(HomepageAddress); }
 
 void TAboutForm::Button1Click() { Close(); }

@@ -22,4 +22,4 @@ public:
 extern TAboutForm* AboutForm;
 
 // The address that the homepage line shows and opens.
-extern const char* const HomepageAddress;
+extern const wchar_t* const HomepageAddress;

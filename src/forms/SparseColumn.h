@@ -29,7 +29,6 @@ public:
         if (lines < values_.size())
             values_.resize(lines);
     }
-    bool Empty() const { return values_.empty(); }
 
 private:
     std::vector<Value> values_;

@@ -106,16 +106,3 @@ void SeedKeyRaw(const char* path, const KeyContents& contents)
                        reinterpret_cast<const BYTE*>(Guarded(value.bytes).data()),
                        static_cast<DWORD>(value.bytes.size()));
 }
-
-std::wstring ReadWideValue(const char* path, const char* name)
-{
-    const RegistryKey key = OpenKey(path, KEY_READ);
-    if (!key)
-        return {};
-    const std::wstring wideName(name, name + strlen(name));
-    DWORD size = 0;
-    RegQueryValueExW(key.get(), wideName.c_str(), nullptr, nullptr, nullptr, &size);
-    std::wstring data(size / sizeof(wchar_t), L'\0');
-    RegQueryValueExW(key.get(), wideName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-    return data;
-}

@@ -35,9 +35,6 @@ std::optional<KeyContents> ReadKey(const char* path);
 // Creates the key and stores each value with RegSetValueExA.
 void SeedKey(const char* path, const KeyContents& contents);
 
-// A value's UTF-16 data as the platform keeps a string, read with the W function.
-std::wstring ReadWideValue(const char* path, const char* name);
-
 // The same through the W functions, where a value's bytes are exactly what
 // the registry holds (UTF-16 for a string), with nothing added or converted.
 StoredValue WideSz(const std::wstring& text);
