@@ -103,16 +103,44 @@ void StoreLoad(const std::vector<std::string>& run)
         std::fprintf(stderr, "load: the store read something else than was seeded\n");
 }
 
-// The first half of the run, each line with its time when `withTimes`.
+// The list as a delete sees it: the whole run as loaded, each line with its
+// time when `withTimes`, and the second half ticked.
+class BenchList : public ListedRun {
+public:
+    BenchList(const std::vector<std::string>& run, const std::vector<std::string>& times, bool withTimes)
+        : run_(run), times_(times), withTimes_(withTimes), count_(run.size())
+    {
+    }
+
+private:
+    size_t Count() const override { return count_; }
+    TypedUrl Line(size_t index) const override
+    {
+        TypedUrl line{run_[index], {}, std::nullopt};
+        if (withTimes_)
+            line.time = VisitTime{REG_BINARY, times_[index]};
+        return line;
+    }
+    bool Ticked(size_t index) const override { return index >= run_.size() / 2; }
+    bool LeadsTheRun() const override { return false; }
+    void RemoveTicked() override { count_ = run_.size() / 2; }
+    void ShowRun(const std::vector<TypedUrl>&) override
+    {
+        std::fprintf(stderr, "delete: the store found a run other than the one seeded\n");
+    }
+    void AppendLine(const TypedUrl&) override {}
+
+    const std::vector<std::string>& run_;
+    const std::vector<std::string>& times_;
+    bool withTimes_;
+    size_t count_;
+};
+
+// Del with the second half of the run ticked.
 void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std::string>& times, bool withTimes)
 {
-    std::vector<TypedUrl> lines;
-    for (size_t index = 0; index < run.size() / 2; ++index) {
-        lines.push_back({run[index], {}, std::nullopt});
-        if (withTimes)
-            lines.back().time = VisitTime{REG_BINARY, times[index]};
-    }
-    RewriteTypedUrls(lines);
+    BenchList list(run, times, withTimes);
+    DeleteTickedTypedUrls(list);
 }
 
 struct Times {
@@ -163,7 +191,7 @@ Times MeasureRewrite(int count, int rounds)
     const auto run = Addresses(count);
     const std::vector<std::string> half(run.begin(), run.begin() + static_cast<long>(run.size() / 2));
     const auto seed = [&] { Seed(run, false); };
-    return Measure(rounds, {seed, [&] { FloorRewrite(half); }}, {seed, [&] { StoreRewriteHalf(run, {}, false); }});
+    return Measure(rounds, {seed, [&] { FloorRewrite(half); }}, {seed, [&] { StoreRewriteHalf(run, run, false); }});
 }
 
 // The rewrite with a time key as long as the run ("store") against the same

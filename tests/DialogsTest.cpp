@@ -291,6 +291,23 @@ TEST_F(DialogTest, AddingAppendsTheValueAfterTheRunAndTheLineAtTheEnd)
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(expected));
 }
 
+// The browser wrote while the program was open: the address goes after the
+// run as it stands, and the list shows that run with the new line last.
+TEST_F(DialogTest, AddingAfterTheBrowserWroteListsTheRunAsItStands)
+{
+    Start({"x", "y"});
+    Tick({0});
+    SeedKey(typedUrlsPath, TypedUrlRun({"z", "x", "y"}));
+    EXPECT_TRUE(InAddDialog([&] {
+        ClearAndType(L"n");
+        PressKeys({VK_MENU, 'A'});
+    }));
+    const Texts expected{"z", "x", "y", "n"};
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(expected));
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Marks(), std::vector<bool>(4, false));
+}
+
 // Spaces and a text without a scheme are added as typed, and so is every
 // character: the registry and the list keep the text itself. Only the line's
 // bytes in the code page (what a saved file holds) show "?" for what the

@@ -4,8 +4,10 @@
 // commands (a Del whose writes and deletes the registry refuses among them),
 // played on the real main window over the real registry: after
 // every command both keys, the list and the messages shown must be what a
-// small model of the history says. A failing sequence is cut down to the
-// shortest one that still fails, and printed with its seed.
+// small model of the history says. The browser writes the keys among the
+// commands, as it does when the user types an address while the program is
+// open. A failing sequence is cut down to the shortest one that still
+// fails, and printed with its seed.
 //
 // TAVREL_MODEL_SEED and TAVREL_MODEL_RUNS choose other seeds and more runs.
 
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -86,18 +89,76 @@ std::wstring InvalidType(int index) { return L"Invalid data type for '" + AnsiTo
 std::wstring FailedSet(const std::string& name) { return L"Failed to set data for '" + AnsiToWide(name) + L"'"; }
 std::wstring FailedDelete(const std::string& name) { return L"Failed to delete '" + AnsiToWide(name) + L"'"; }
 
+// What the browser does to its keys while the program is open. Each address
+// typed goes on top and the run moves down one place, times with it; one
+// typed again moves to the top; clearing empties both keys.
+namespace Browser {
+
+void MoveDown(History& history, int from, int to)
+{
+    for (int index = to; index > from; --index) {
+        history.urls[NameOf(index)] = history.urls.at(NameOf(index - 1));
+        if (!history.times)
+            continue;
+        KeyContents& times = *history.times;
+        if (times.count(NameOf(index - 1)))
+            times[NameOf(index)] = times.at(NameOf(index - 1));
+        else
+            times.erase(NameOf(index));
+    }
+}
+
+void PutOnTop(History& history, const std::wstring& text, const StoredValue& time)
+{
+    history.urls[NameOf(1)] = WideSz(text);
+    if (history.times)
+        (*history.times)[NameOf(1)] = time;
+}
+
+void Types(History& history, const std::wstring& text, const StoredValue& time)
+{
+    const int length = static_cast<int>(ReadRun(history.urls).texts.size());
+    MoveDown(history, 1, length + 1);
+    PutOnTop(history, text, time);
+}
+
+// `line` of the run, from 0.
+void TypesAgain(History& history, size_t line, const StoredValue& time)
+{
+    const std::wstring text = ReadRun(history.urls).texts.at(line);
+    MoveDown(history, 1, static_cast<int>(line) + 1);
+    PutOnTop(history, text, time);
+}
+
+void Clears(History& history)
+{
+    history.urls.clear();
+    if (history.times)
+        history.times->clear();
+}
+
+void AddsAtTheEnd(History& history, const std::wstring& text, const StoredValue& time)
+{
+    const std::string name = NameOf(static_cast<int>(ReadRun(history.urls).texts.size()) + 1);
+    history.urls[name] = WideSz(text);
+    if (history.times)
+        (*history.times)[name] = time;
+}
+
+}  // namespace Browser
+
 class Model {
 public:
     explicit Model(History history) : history_(std::move(history))
     {
         const Run run = ReadRun(history_.urls);
-        for (size_t index = 0; index < run.texts.size(); ++index)
-            lines_.push_back({run.texts[index], TimeAt(static_cast<int>(index + 1))});
+        lines_ = LinesOf(run);
         if (run.invalidAt)
             errors_.push_back(InvalidType(run.invalidAt));
     }
 
     const History& history() const { return history_; }
+    History& browsed() { return history_; }
     const std::vector<Line>& lines() const { return lines_; }
     // The messages that the last step shows, and a new step.
     std::vector<std::wstring> TakeErrors() { return std::exchange(errors_, {}); }
@@ -114,66 +175,33 @@ public:
             line.ticked = !line.ticked;
     }
 
-    // A delete: the ticked lines go from the list, then the run is written
-    // from it. With `refused`, the registry refuses to write or delete any
-    // value: the first write refused ends the command, a delete refused
-    // leaves its value and is reported at the end.
+    // A delete. When the run is what the list shows, or a delete failed
+    // since the list last showed it, the ticked lines go from the list and
+    // the run is written from it; otherwise the browser wrote the run, and
+    // for each ticked line the first value from the top with its text goes
+    // from the run as it stands, which the list then shows. With `refused`,
+    // the registry refuses to write or delete any value: the first write
+    // refused ends the command, a delete refused leaves its value and is
+    // reported at the end.
     void Delete(bool refused)
     {
-        std::optional<std::wstring> deleteFailure;
-        const auto erase = [&](KeyContents& key, const std::string& name, const std::string& shown) {
-            if (!key.count(name))
-                return;
-            if (!refused)
-                key.erase(name);
-            else if (!deleteFailure)
-                deleteFailure = FailedDelete(shown);
-        };
-        std::vector<Line> kept;
-        for (const Line& line : lines_)
-            if (!line.ticked)
-                kept.push_back(line);
-        lines_ = kept;
         const Run run = ReadRun(history_.urls);
         if (run.invalidAt) {
+            RemoveTicked();
             errors_.push_back(InvalidType(run.invalidAt));
+            leadsTheRun_ = true;
             return;
         }
-        const int listed = static_cast<int>(lines_.size()), runLength = static_cast<int>(run.texts.size());
-        for (int index = 1; index <= listed; ++index) {
-            const StoredValue wanted = WideSz(lines_[index - 1].text);
-            const auto stored = history_.urls.find(NameOf(index));
-            if (stored != history_.urls.end() && stored->second == wanted)
-                continue;  // left as it is
-            if (refused) {
-                errors_.push_back(FailedSet(NameOf(index)));
-                return;
-            }
-            history_.urls[NameOf(index)] = wanted;
-        }
-        for (int index = listed + 1; index <= runLength; ++index)
-            erase(history_.urls, NameOf(index), NameOf(index));
-        if (history_.times) {
-            KeyContents& times = *history_.times;
-            for (int index = 1; index <= listed; ++index) {
-                const std::optional<StoredValue>& time = lines_[index - 1].time;
-                if (!time) {
-                    erase(times, NameOf(index), "TypedURLsTime\\" + NameOf(index));
-                } else if (refused) {
-                    errors_.push_back(FailedSet("TypedURLsTime\\" + NameOf(index)));
-                    return;
-                } else {
-                    times[NameOf(index)] = *time;
-                }
-            }
-            for (int index = listed + 1; index <= runLength; ++index)
-                erase(times, NameOf(index), "TypedURLsTime\\" + NameOf(index));
-        }
-        if (deleteFailure)
-            errors_.push_back(*deleteFailure);
+        if (leadsTheRun_ || Shows(run))
+            RemoveTicked();
+        else
+            lines_ = RunWithoutTicked(run);
+        leadsTheRun_ = !Write(static_cast<int>(run.texts.size()), refused);
     }
 
-    // An add: written just after the run as it stands; its time slot is freed.
+    // An add: written just after the run as it stands; its time slot is
+    // freed. When the browser wrote the run, the list shows it, the new
+    // line last.
     void Add(const std::wstring& text)
     {
         const Run run = ReadRun(history_.urls);
@@ -185,6 +213,8 @@ public:
         history_.urls[name] = WideSz(text);
         if (history_.times)
             history_.times->erase(name);
+        if (!leadsTheRun_ && !Shows(run))
+            lines_ = LinesOf(run);
         lines_.push_back({text, std::nullopt});
     }
 
@@ -196,9 +226,105 @@ private:
         return history_.times->at(NameOf(index));
     }
 
+    std::vector<Line> LinesOf(const Run& run) const
+    {
+        std::vector<Line> lines;
+        for (size_t index = 0; index < run.texts.size(); ++index)
+            lines.push_back({run.texts[index], TimeAt(static_cast<int>(index + 1))});
+        return lines;
+    }
+
+    bool Shows(const Run& run) const
+    {
+        const std::vector<Line> stored = LinesOf(run);
+        if (stored.size() != lines_.size())
+            return false;
+        for (size_t index = 0; index < stored.size(); ++index)
+            if (stored[index].text != lines_[index].text || !(stored[index].time == lines_[index].time))
+                return false;
+        return true;
+    }
+
+    void RemoveTicked()
+    {
+        std::vector<Line> kept;
+        for (const Line& line : lines_)
+            if (!line.ticked)
+                kept.push_back(line);
+        lines_ = kept;
+    }
+
+    std::vector<Line> RunWithoutTicked(const Run& run) const
+    {
+        std::map<std::wstring, int> ticked;
+        for (const Line& line : lines_)
+            if (line.ticked)
+                ++ticked[line.text];
+        std::vector<Line> kept;
+        for (const Line& line : LinesOf(run)) {
+            if (ticked[line.text] > 0)
+                --ticked[line.text];
+            else
+                kept.push_back(line);
+        }
+        return kept;
+    }
+
+    // Writes the list over the run of `runLength` values; a value or a time
+    // of the run that already holds what goes there is left as it is.
+    // Whether it went through without an error.
+    bool Write(int runLength, bool refused)
+    {
+        std::optional<std::wstring> deleteFailure;
+        const auto erase = [&](KeyContents& key, const std::string& name, const std::string& shown) {
+            if (!key.count(name))
+                return;
+            if (!refused)
+                key.erase(name);
+            else if (!deleteFailure)
+                deleteFailure = FailedDelete(shown);
+        };
+        const int listed = static_cast<int>(lines_.size());
+        for (int index = 1; index <= listed; ++index) {
+            const StoredValue wanted = WideSz(lines_[index - 1].text);
+            const auto stored = history_.urls.find(NameOf(index));
+            if (stored != history_.urls.end() && stored->second == wanted)
+                continue;
+            if (refused) {
+                errors_.push_back(FailedSet(NameOf(index)));
+                return false;
+            }
+            history_.urls[NameOf(index)] = wanted;
+        }
+        for (int index = listed + 1; index <= runLength; ++index)
+            erase(history_.urls, NameOf(index), NameOf(index));
+        if (history_.times) {
+            KeyContents& times = *history_.times;
+            for (int index = 1; index <= listed; ++index) {
+                const std::optional<StoredValue>& time = lines_[index - 1].time;
+                if (index <= runLength && TimeAt(index) == time)
+                    continue;
+                if (!time) {
+                    erase(times, NameOf(index), "TypedURLsTime\\" + NameOf(index));
+                } else if (refused) {
+                    errors_.push_back(FailedSet("TypedURLsTime\\" + NameOf(index)));
+                    return false;
+                } else {
+                    times[NameOf(index)] = *time;
+                }
+            }
+            for (int index = listed + 1; index <= runLength; ++index)
+                erase(times, NameOf(index), "TypedURLsTime\\" + NameOf(index));
+        }
+        if (deleteFailure)
+            errors_.push_back(*deleteFailure);
+        return !deleteFailure;
+    }
+
     History history_;
     std::vector<Line> lines_;
     std::vector<std::wstring> errors_;
+    bool leadsTheRun_ = false;
 };
 
 // --- generated histories and commands ---------------------------------------------
@@ -277,21 +403,39 @@ History RandomHistory(Random& random)
 }
 
 struct Command {
-    enum Kind { Tick, Untick, TickAll, UntickAll, Invert, Del, RefusedDel, Add } kind;
-    size_t line = 0;    // Tick, Untick
-    std::wstring text;  // Add
+    enum Kind {
+        Tick, Untick, TickAll, UntickAll, Invert, Del, RefusedDel, Add,
+        BrowserTypes, BrowserTypesAgain, BrowserClears, BrowserAddsAtTheEnd
+    } kind;
+    size_t line = 0;    // Tick, Untick; BrowserTypesAgain: the line of the run
+    std::wstring text;  // Add, BrowserTypes, BrowserAddsAtTheEnd
     int route = 0;      // Del: the key or the menu
+    StoredValue time;   // the browser's time for what it writes
 };
 
 std::string Describe(const Command& command)
 {
-    static const char* const names[] = {"tick", "untick", "tick all", "untick all", "invert", "Del", "refused Del", "add"};
+    static const char* const names[] = {"tick", "untick", "tick all", "untick all", "invert", "Del", "refused Del",
+                                        "add", "the browser types", "the browser types again line",
+                                        "the browser clears its history", "the browser adds at the end"};
     std::string text = names[command.kind];
-    if (command.kind == Command::Tick || command.kind == Command::Untick)
+    if (command.kind == Command::Tick || command.kind == Command::Untick || command.kind == Command::BrowserTypesAgain)
         text += " " + std::to_string(command.line);
-    if (command.kind == Command::Add)
+    if (!command.text.empty())
         text += " \"" + WideToUtf8(command.text) + "\"";
     return text;
+}
+
+// What the browser does to the keys.
+void Browse(History& history, const Command& command)
+{
+    switch (command.kind) {
+    case Command::BrowserTypes: Browser::Types(history, command.text, command.time); break;
+    case Command::BrowserTypesAgain: Browser::TypesAgain(history, command.line, command.time); break;
+    case Command::BrowserClears: Browser::Clears(history); break;
+    case Command::BrowserAddsAtTheEnd: Browser::AddsAtTheEnd(history, command.text, command.time); break;
+    default: break;
+    }
 }
 
 void Apply(Model& model, const Command& command)
@@ -305,8 +449,25 @@ void Apply(Model& model, const Command& command)
     case Command::Del: model.Delete(false); break;
     case Command::RefusedDel: model.Delete(true); break;
     case Command::Add: model.Add(command.text); break;
+    default: Browse(model.browsed(), command); break;
     }
 }
+
+size_t RunLength(const Model& model) { return ReadRun(model.history().urls).texts.size(); }
+
+// Whether the command fits the list and the run as they are when it comes: a
+// shorter sequence may have left fewer lines.
+bool Fits(const Command& command, const Model& model)
+{
+    if (command.kind == Command::Tick || command.kind == Command::Untick)
+        return command.line < model.lines().size();
+    if (command.kind == Command::BrowserTypesAgain)
+        return command.line < RunLength(model);
+    return true;
+}
+
+// One of `count` places, at random.
+size_t AnyOf(Random& random, size_t count) { return static_cast<size_t>(Uniform(random, 0, static_cast<int>(count) - 1)); }
 
 // Commands that fit the list as the model has it when they come; a refused
 // Del is followed by a Del.
@@ -314,7 +475,8 @@ std::vector<Command> RandomCommands(Random& random, Model model)
 {
     std::vector<Command> commands;
     for (int count = Uniform(random, 3, 10); count > 0; --count) {
-        Command command{static_cast<Command::Kind>(Uniform(random, 0, Command::Add)), 0, {}, Uniform(random, 0, 1)};
+        Command command{static_cast<Command::Kind>(Uniform(random, 0, Command::BrowserAddsAtTheEnd)), 0, {},
+                        Uniform(random, 0, 1), RandomTime(random, 1)};
         std::vector<size_t> candidates;
         for (size_t line = 0; line < model.lines().size(); ++line)
             if (model.lines()[line].ticked == (command.kind == Command::Untick))
@@ -323,14 +485,21 @@ std::vector<Command> RandomCommands(Random& random, Model model)
             if (candidates.empty())
                 command.kind = Command::Invert;
             else
-                command.line = candidates[Uniform(random, 0, static_cast<int>(candidates.size()) - 1)];
+                command.line = candidates[AnyOf(random, candidates.size())];
         }
-        if (command.kind == Command::Add)
+        if (command.kind == Command::BrowserTypesAgain) {
+            if (RunLength(model) == 0)
+                command.kind = Command::BrowserTypes;
+            else
+                command.line = AnyOf(random, RunLength(model));
+        }
+        if (command.kind == Command::Add || command.kind == Command::BrowserTypes ||
+            command.kind == Command::BrowserAddsAtTheEnd)
             command.text = RandomText(random);
         commands.push_back(command);
         Apply(model, command);
         if (command.kind == Command::RefusedDel) {
-            commands.push_back({Command::Del, 0, {}, 0});
+            commands.push_back({Command::Del, 0, {}, 0, {}});
             Apply(model, commands.back());
         }
     }
@@ -402,14 +571,20 @@ void CALLBACK AddInsideTheDialog(HWND, UINT, UINT_PTR timer, DWORD)
         SendMessageW(AddForm->Button2.Handle(), BM_CLICK, 0, 0);
 }
 
+// Both keys exactly as given; no time key when it has none.
+void Seed(const History& history)
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, keysParent);
+    SeedKeyRaw(typedUrlsPath, history.urls);
+    if (history.times)
+        SeedKeyRaw(timesPath, *history.times);
+}
+
 class Program {
 public:
     explicit Program(const History& history)
     {
-        RegDeleteTreeA(HKEY_CURRENT_USER, keysParent);
-        SeedKeyRaw(typedUrlsPath, history.urls);
-        if (history.times)
-            SeedKeyRaw(timesPath, *history.times);
+        Seed(history);
         application_ = std::make_unique<TApplication>();
         application_->Initialize();
         application_->SetTitle(L"Tavrel");
@@ -448,11 +623,20 @@ public:
             SetTimer(nullptr, 0, USER_TIMER_MINIMUM, AddInsideTheDialog);
             Choose(form.A1);
             break;
+        default: Browse(command); break;
         }
         application_->ProcessMessages();
     }
 
 private:
+    // The browser writes the keys as they stand.
+    static void Browse(const Command& command)
+    {
+        History history{ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(timesPath)};
+        ::Browse(history, command);
+        Seed(history);
+    }
+
     void Choose(const TMenuItem& item)
     {
         SendMessageW(MainForm->Handle(), WM_COMMAND, MAKEWPARAM(item.Command(), 0), 0);
@@ -534,9 +718,8 @@ std::optional<Failure> Play(const History& history, const std::vector<Command>& 
         return Failure{0, differences};
     for (size_t step = 0; step < commands.size(); ++step) {
         const Command& command = commands[step];
-        const bool clicksALine = command.kind == Command::Tick || command.kind == Command::Untick;
-        if (clicksALine && command.line >= model.lines().size())
-            continue;  // a shorter sequence left fewer lines
+        if (!Fits(command, model))
+            continue;
         program.Run(command);
         Apply(model, command);
         differences = Differences(model, closer.Take(), model.TakeErrors());
@@ -546,8 +729,8 @@ std::optional<Failure> Play(const History& history, const std::vector<Command>& 
     return std::nullopt;
 }
 
-// Drops commands one at a time while the sequence still fails; a click on a
-// line that is then no longer there is left out as it is played.
+// Drops commands one at a time while the sequence still fails; a command
+// that then no longer fits is left out as it is played.
 std::vector<Command> Shortest(const History& history, std::vector<Command> commands)
 {
     for (bool shorter = true; shorter;) {

@@ -330,20 +330,12 @@ const DeleteCase deleteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest, testing::ValuesIn(deleteCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(MainWindowTest, DeleteCutsBackARunThatGrewSinceStartUp)
-{
-    Start({"a", "b"});
-    SeedKey(typedUrlsPath, {{"url3", Sz("added by the browser")}, {"url5", Sz("beyond the gap")}});
-    PressKeys({VK_DELETE});
-    EXPECT_EQ(ReadKey(typedUrlsPath), (KeyContents{{"url1", Sz("a")}, {"url2", Sz("b")}, {"url5", Sz("beyond the gap")}}));
-}
-
-TEST_F(MainWindowTest, DeleteOnAnEmptyListDeletesTheWholeRun)
+TEST_F(MainWindowTest, DeleteOnAnEmptyListDeletesTheWholeRunItShowed)
 {
     StartOver({});
-    SeedKey(typedUrlsPath, TypedUrlRun({"x", "y"}));
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), KeyContents{});
+    EXPECT_EQ(Lines(), Texts{});
 }
 
 TEST_F(MainWindowTest, SelectionStaysWithItsLineAfterADelete)
@@ -360,20 +352,28 @@ TEST_F(MainWindowTest, SelectionStaysWithItsLineAfterADelete)
     EXPECT_EQ(Lines(), (Texts{"b", "d"}));
 }
 
+LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+
 TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
 {
     Start({"a", "b"});
-    RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
     Tick({0});
     MessageBoxSeen seen;
-    WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
-    PressKeys({VK_DELETE});
-    PumpUntil([&] { return box.Seen(); });
-    Pump(200);
+    {
+        ScopedSeam refused(TRegistry::setValue, RefuseWrite);
+        WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
+        PressKeys({VK_DELETE});
+        PumpUntil([&] { return box.Finished(); });
+    }
     EXPECT_EQ(seen.text, L"Failed to set data for 'url1'");
     EXPECT_EQ(seen.title, L"Tavrel");
     EXPECT_EQ(Lines(), Texts{"b"});
-    EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "b"}));
+
+    // The list holds what the user asked for: the next Del finishes the job.
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(Lines(), Texts{"b"});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b"}));
 }
 
 LSTATUS APIENTRY RefuseDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
@@ -432,6 +432,60 @@ const DeleteCase visitTimeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VisitTimeTest, testing::ValuesIn(visitTimeCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// --- the browser writing while the program is open ---------------------------
+
+// The browser writes both keys as the user types: each address with its
+// time, so that a time shows which address it went with.
+void BrowserLeaves(const Texts& run)
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer");
+    SeedKey(typedUrlsPath, TypedUrlRun(run));
+    SeedKey(timesPath, TimesOf(run));
+}
+
+struct BrowserCase {
+    const char* name;
+    Texts start;
+    Texts browserLeaves;
+    std::vector<int> ticked;  // lines of the list the program showed
+    Texts after;              // the run and the list
+};
+
+void PrintTo(const BrowserCase& browserCase, std::ostream* out) { *out << browserCase.name; }
+
+class BrowserWroteTest : public MainWindowTest, public testing::WithParamInterface<BrowserCase> {};
+
+// Only what the user ticked goes from the run as it stands; what the browser
+// added stays, what it cleared stays cleared, each time stays with its
+// address, and the list then shows the run.
+TEST_P(BrowserWroteTest, DelRemovesOnlyTheTickedAddressesFromTheRunAsItStands)
+{
+    const BrowserCase& browserCase = GetParam();
+    SeedKey(timesPath, TimesOf(browserCase.start));
+    Start(browserCase.start);
+    for (int line : browserCase.ticked)
+        Tick({line});
+    BrowserLeaves(browserCase.browserLeaves);
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(browserCase.after));
+    EXPECT_EQ(ReadKey(timesPath), TimesOf(browserCase.after));
+    EXPECT_EQ(Lines(), browserCase.after);
+    EXPECT_EQ(Marks(), std::vector<bool>(browserCase.after.size(), false));
+}
+
+const BrowserCase browserCases[] = {
+    {"TypedANewAddress", {"x", "y"}, {"z", "x", "y"}, {1}, {"z", "x"}},
+    {"ClearedTheHistory", {"x", "y"}, {}, {0}, {}},
+    {"AppendedAtTheEndNothingTicked", {"x", "y"}, {"x", "y", "w"}, {}, {"x", "y", "w"}},
+    {"OneTextTwiceTheFirstGoes", {"a", "b"}, {"a", "b", "a"}, {0}, {"b", "a"}},
+    {"TwoTickedOfOneText", {"a", "a", "b"}, {"c", "a", "a", "b"}, {0, 1}, {"c", "b"}},
+    {"TypedAgainMovesToTheTop", {"x", "y", "z"}, {"z", "x", "y"}, {0}, {"z", "y"}},
+    {"TickedAddressAlreadyGone", {"x", "y", "z"}, {"w", "x", "z"}, {1}, {"w", "x", "z"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserWroteTest, testing::ValuesIn(browserCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The browser writes any character; the list shows, names and opens the

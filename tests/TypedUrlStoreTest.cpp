@@ -327,6 +327,161 @@ TEST_F(StoreTest, FailedDeleteIsReportedOnceTheRestIsDone)
 INSTANTIATE_TEST_SUITE_P(AtEachIndex, RewriteFailureTest, testing::Values("url1", "url2", "url3", "url4"),
                          [](const auto& caseInfo) { return std::string(caseInfo.param); });
 
+// --- the browser writing while the program's list is open -------------------
+
+// The program's list as the store sees it, without a window.
+class List : public ListedRun {
+public:
+    explicit List(std::vector<LoadedLine> lines) : lines_(std::move(lines)), ticked_(lines_.size(), false) {}
+
+    void Tick(const std::string& address)
+    {
+        for (size_t index = 0; index < lines_.size(); ++index)
+            if (lines_[index].address == address)
+                ticked_[index] = true;
+    }
+    Addresses Shown() const
+    {
+        Addresses shown;
+        for (const LoadedLine& line : lines_)
+            shown.push_back(line.address);
+        return shown;
+    }
+    bool leads = false;
+
+private:
+    size_t Count() const override { return lines_.size(); }
+    TypedUrl Line(size_t index) const override
+    {
+        const LoadedLine& line = lines_.at(index);
+        return LinesOf({line}).front();
+    }
+    bool Ticked(size_t index) const override { return ticked_.at(index); }
+    bool LeadsTheRun() const override { return leads; }
+    void RemoveTicked() override
+    {
+        std::vector<LoadedLine> kept;
+        for (size_t index = 0; index < lines_.size(); ++index)
+            if (!ticked_[index])
+                kept.push_back(lines_[index]);
+        *this = List(kept);
+    }
+    void ShowRun(const std::vector<TypedUrl>& run) override
+    {
+        std::vector<LoadedLine> shown;
+        for (const TypedUrl& line : run)
+            shown.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+        *this = List(shown);
+    }
+    void AppendLine(const TypedUrl& line) override
+    {
+        lines_.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+        ticked_.push_back(false);
+    }
+
+    std::vector<LoadedLine> lines_;
+    std::vector<bool> ticked_;
+};
+
+class BrowserWroteFailureTest : public StoreTest, public testing::WithParamInterface<const char*> {};
+
+// The list showed 1 … 5; the browser typed 0 since; the user deletes 2.
+// Whichever write fails, every address that stays is still in the key, the
+// list shows what the user asked for, and the next delete finishes the job
+// from it.
+TEST_P(BrowserWroteFailureTest, LosesNoAddressOfTheRunAndTheNextDeleteLeavesExactlyWhatWasAsked)
+{
+    SeedKey(keyPath, five);
+    List list(LoadLines());
+    SeedKey(keyPath, TypedUrlRunOf({"0", "1", "2", "3", "4", "5"}));
+    list.Tick("2");
+    const Addresses asked = {"0", "1", "3", "4", "5"};
+    refusedName = GetParam();
+    std::string error;
+    try {
+        ScopedSeam refused(TRegistry::setValue, RefuseOneName);
+        DeleteTickedTypedUrls(list);
+    } catch (const ERegistryException& failure) {
+        error = WideToUtf8(failure.Message());
+    }
+
+    EXPECT_EQ(error, std::string("Failed to set data for '") + GetParam() + "'");
+    EXPECT_EQ(list.Shown(), asked);
+    const auto key = ReadKey(keyPath);
+    std::vector<std::string> kept;
+    for (const auto& [name, value] : *key)
+        kept.push_back(value.bytes);
+    for (const std::string& address : asked)
+        EXPECT_NE(std::find(kept.begin(), kept.end(), Sz(address).bytes), kept.end()) << address;
+
+    list.leads = true;
+    DeleteTickedTypedUrls(list);
+    EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf(asked));
+}
+
+// url1 and url2 hold what they held before; url3 is the first to change.
+INSTANTIATE_TEST_SUITE_P(AtEachIndex, BrowserWroteFailureTest, testing::Values("url3", "url4", "url5"),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param); });
+
+// How often the browser writes url1 anew before a query of its read that is
+// not the first, each time longer (1,000 units more for each query so far);
+// -1: it deletes it instead.
+int rewritesOfUrl1 = 0;
+int queriesOfUrl1 = 0;
+
+LSTATUS APIENTRY BrowserWritesUrl1WhileItIsRead(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                               LPDWORD size)
+{
+    if (std::wstring(name) == L"url1" && queriesOfUrl1++ > 0 && rewritesOfUrl1 != 0) {
+        if (rewritesOfUrl1 < 0) {
+            RegDeleteValueW(key, name);
+        } else {
+            const std::wstring longer(1000 + 1000 * static_cast<size_t>(queriesOfUrl1), L'g');
+            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(longer.c_str()),
+                           static_cast<DWORD>((longer.size() + 1) * sizeof(wchar_t)));
+            --rewritesOfUrl1;
+        }
+    }
+    return RegQueryValueExW(key, name, reserved, type, data, size);
+}
+
+struct RaceCase {
+    const char* name;
+    int rewrites;
+    Addresses delivered;
+    const char* error;
+};
+
+void PrintTo(const RaceCase& raceCase, std::ostream* out) { *out << raceCase.name; }
+
+class ReadRaceTest : public StoreTest, public testing::WithParamInterface<RaceCase> {};
+
+// A value longer than the first buffer takes two queries: the size, then the data.
+TEST_P(ReadRaceTest, AValueWrittenBetweenTheQueriesOfItsReadIsReadAsItNowStands)
+{
+    const RaceCase& raceCase = GetParam();
+    SeedKey(keyPath, TypedUrlRunOf({std::string(700, 'f')}));
+    rewritesOfUrl1 = raceCase.rewrites;
+    queriesOfUrl1 = 0;
+    Outcome outcome;
+    {
+        ScopedSeam racing(TRegistry::queryValue, BrowserWritesUrl1WhileItIsRead);
+        outcome = RunOperation(Load());
+    }
+    EXPECT_EQ(outcome.delivered, raceCase.delivered);
+    EXPECT_EQ(WideToUtf8(outcome.error), raceCase.error);
+}
+
+const RaceCase raceCases[] = {
+    {"GrewOnce", 1, {std::string(3000, 'g')}, ""},
+    {"GrewThreeTimes", 3, {std::string(5000, 'g')}, ""},
+    {"KeepsGrowing", 100, {}, "Failed to get data for 'url1'"},
+    {"DeletedBetween", -1, {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Races, ReadRaceTest, testing::ValuesIn(raceCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
 // --- visit times, kept with their addresses -------------------------------
 
 // A FILETIME as the browser stores it, distinct for each line.

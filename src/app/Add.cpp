@@ -1,7 +1,5 @@
 #include "app/Add.h"
 
-#include "store/TypedUrlStore.h"
-
 TAddForm* AddForm = nullptr;
 
 namespace {
@@ -30,14 +28,12 @@ void TAddForm::FormShow()
 
 void TAddForm::UrlPathChange() { Button1.SetEnabled(!UrlPath.Text().empty()); }
 
-// The registry first: if the store fails, the list stays as it was and the
-// dialog stays open with the text as typed.
+// If the store fails, the list stays as it was and the dialog stays open
+// with the text as typed.
 void TAddForm::Button1Click()
 {
-    const std::wstring address = UrlPath.Text();
-    TypedUrlStore::AppendTypedUrl(address);
-    if (OnAdded)
-        OnAdded(address);
+    if (OnAdd)
+        OnAdd(UrlPath.Text());
     Close();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The add-address dialog: one address appended to the registry run, and
-// announced to whoever lists it.
+// The add-address dialog: one address, handed to whoever keeps the history.
 
 #include "forms/Button.h"
 #include "forms/Edit.h"
@@ -21,8 +20,9 @@ public:
     void Button1Click();
     void Button2Click();
 
-    // An address has been written to the registry, as typed.
-    std::function<void(const std::wstring& address)> OnAdded;
+    // Adds the address, as typed, to the registry run and to the list;
+    // raises when the store fails, and the dialog then stays open.
+    std::function<void(const std::wstring& address)> OnAdd;
 };
 
 extern TAddForm* AddForm;

@@ -4,11 +4,9 @@
 #include "app/Add.h"
 
 #include "forms/MessageDialog.h"
-#include "store/TypedUrlStore.h"
 #include "sys/Exceptions.h"
 #include "sys/FileStream.h"
 #include "sys/Shell.h"
-#include "sys/TextConversion.h"
 
 #include <utility>
 
@@ -76,15 +74,9 @@ void TMainForm::SetUpSaveDialog()
     SaveDialog1.enableSizing = true;
 }
 
-// The list is filled once, in registry order; lines read before a load
-// error stay listed.
-void TMainForm::FormCreate()
-{
-    TCheckListBox::Update update(UrlListCheckListBox);
-    TypedUrlStore::LoadTypedUrls([this](const TypedUrlStore::TypedUrl& line) {
-        UrlListCheckListBox.Add(line.address, visitTimes_.Add(line.time), line.original);
-    });
-}
+// The list is filled in registry order; lines read before a load error stay
+// listed.
+void TMainForm::FormCreate() { history_.Load(); }
 
 // A failed write is reported here; a file that cannot be created goes to the
 // application's error display.
@@ -109,28 +101,16 @@ void TMainForm::SaveList(const std::wstring& fileName) const
 
 void TMainForm::X1Click() { Close(); }
 
-// Deletes the ticked lines, then writes the run back from the list, also when
-// nothing was ticked. The list is edited first: if the rewrite fails, the
-// lines stay deleted and the error is shown. Each line keeps its visit time.
-void TMainForm::D1Click()
-{
-    TCheckListBox& list = UrlListCheckListBox;
-    if (list.Count() > 0)
-        list.DeleteChecked();
-    std::vector<TypedUrlStore::TypedUrl> lines;
-    lines.reserve(list.Count());
-    for (size_t index = 0; index < list.Count(); ++index)
-        lines.push_back({list.Text(index), list.Original(index), visitTimes_.Find(list.Data(index))});
-    TypedUrlStore::RewriteTypedUrls(lines);
-}
+// Deletes the ticked lines, then writes the run back, also when nothing was
+// ticked. The list is edited first: if the rewrite fails, the lines stay
+// deleted and the error is shown. Each line keeps its visit time. When the
+// browser wrote the run since the list showed it, only the ticked addresses
+// go from the run as it stands, and the list then shows that run.
+void TMainForm::D1Click() { history_.DeleteTicked(); }
 
 void TMainForm::A1Click() { AddForm->ShowModal(); }
 
-void TMainForm::AddressAdded(const std::wstring& address)
-{
-    const AnsiText line = ToAnsiText(address);
-    UrlListCheckListBox.Add(line.ansi, 0, line.original);
-}
+void TMainForm::AddAddress(const std::wstring& address) { history_.Append(address); }
 
 void TMainForm::A3Click() { UrlListCheckListBox.SetAllChecked(true); }
 

@@ -5,7 +5,7 @@
 #include "forms/Form.h"
 #include "forms/Menus.h"
 #include "forms/SaveDialog.h"
-#include "store/VisitTimes.h"
+#include "app/ListedHistory.h"
 
 #include <string>
 
@@ -37,8 +37,9 @@ public:
     void N6Click();
     void N7Click();
     void UrlListCheckListBoxDblClick();
-    // An address added to the registry: a new unticked line at the end.
-    void AddressAdded(const std::wstring& address);
+    // Writes the address just after the registry run, then lists it as a
+    // new unticked line at the end; raises when the store fails.
+    void AddAddress(const std::wstring& address);
 
     // Writes every line to the file, ticked or not, as its bytes and CR LF,
     // replacing the file: the part of File → Save after the dialog.
@@ -46,11 +47,10 @@ public:
 
 private:
     void BuildMenus();
-    // The browser's visit times of the loaded lines; each line's data is
-    // the number of its time here.
-    TypedUrlStore::VisitTimes visitTimes_;
-
     void SetUpSaveDialog();
+
+    // The list as the history it shows, with the lines' visit times.
+    ListedHistory history_{UrlListCheckListBox};
 };
 
 extern TMainForm* MainForm;

@@ -10,5 +10,5 @@ void CreateForms(TApplication& application)
     application.CreateForm(MainForm);
     application.CreateForm(AboutForm);
     application.CreateForm(AddForm);
-    AddForm->OnAdded = [](const std::wstring& address) { MainForm->AddressAdded(address); };
+    AddForm->OnAdd = [](const std::wstring& address) { MainForm->AddAddress(address); };
 }

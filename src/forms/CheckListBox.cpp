@@ -222,6 +222,21 @@ void TCheckListBox::DeleteChecked()
     LinesChanged();
 }
 
+void TCheckListBox::Clear()
+{
+    text_.clear();
+    starts_.clear();
+    marks_.clear();
+    data_ = {};
+    originals_.clear();
+    originalOf_ = {};
+    if (!HandleAllocated())
+        return;
+    SendMessageW(Handle(), LB_SETCOUNT, 0, 0);
+    SetItemIndex(-1);
+    LinesChanged();
+}
+
 void TCheckListBox::SetAllChecked(bool checked)
 {
     std::fill(marks_.begin(), marks_.end(), checked);

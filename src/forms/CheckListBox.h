@@ -53,6 +53,8 @@ public:
     // Removes every ticked line, from the last to the first; the selected
     // line stays selected where it now stands.
     void DeleteChecked();
+    // Removes every line; none is selected then.
+    void Clear();
     void SetAllChecked(bool checked);
     void InvertChecked();
 

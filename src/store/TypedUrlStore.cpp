@@ -4,6 +4,7 @@
 #include "sys/TextConversion.h"
 
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace TypedUrlStore {
@@ -32,24 +33,68 @@ bool HoldsExactly(const RegistryData& stored, std::wstring_view text)
     return last == L'\0' && std::memcmp(stored.bytes.data(), text.data(), textBytes) == 0;
 }
 
-struct Run {
-    int length = 0;
-    std::vector<bool> unchanged;  // per line: its value already holds it
+// A time as the registry held it when the run was read.
+struct StoredTime {
+    DWORD type;
+    std::string bytes;
 };
 
-// Reads the run, each value by the string rule, so that a value that is no
-// string raises before anything changes; notes which of its values already
-// hold the text that goes there.
-Run ReadRun(TRegistry& registry, const std::vector<std::wstring>& texts)
+bool SameTime(const std::optional<VisitTime>& time, const std::optional<StoredTime>& stored)
 {
-    Run run;
-    run.unchanged.assign(texts.size(), false);
-    while (!registry.ReadString(TypedUrlValueName(run.length + 1)).empty()) {
-        if (static_cast<size_t>(run.length) < texts.size())
-            run.unchanged[run.length] = HoldsExactly(registry.LastRead(), texts[run.length]);
-        ++run.length;
+    if (!time || !stored)
+        return !time && !stored;
+    return time->type == stored->type && time->bytes == stored->bytes;
+}
+
+// A line that the store keeps for the length of an operation: a value of the
+// run as it stood before anything changed, or a copy of a line of the list.
+struct StoredLine {
+    std::wstring text;
+    bool exact = false;  // it holds exactly what writing its text would store
+    std::optional<StoredTime> time;
+};
+using StoredRun = std::vector<StoredLine>;
+
+// Reads the run, each value by the string rule, so that a value that is no
+// string raises before anything changes, and each address's time from
+// `times` when the time key is open.
+StoredRun ReadStoredRun(TRegistry& registry, TRegistry* times)
+{
+    StoredRun run;
+    for (int index = 1;; ++index) {
+        const std::string name = TypedUrlValueName(index);
+        const std::wstring_view text = registry.ReadString(name);
+        if (text.empty())
+            return run;
+        StoredLine& line = run.emplace_back();
+        line.text.assign(text);
+        line.exact = HoldsExactly(registry.LastRead(), text);
+        if (times) {
+            if (const std::optional<RegistryData> time = times->ReadData(name))
+                line.time = StoredTime{time->type, std::string(time->bytes)};
+        }
     }
-    return run;
+}
+
+// A line to be written: its text as the registry is to hold it, and its time.
+struct Target {
+    std::wstring_view text;
+    std::optional<VisitTime> time;
+};
+
+StoredLine CopyOf(const TypedUrl& line)
+{
+    StoredLine copy{TextOf(line), false, std::nullopt};
+    if (line.time)
+        copy.time = StoredTime{line.time->type, std::string(line.time->bytes)};
+    return copy;
+}
+
+Target TargetOf(const StoredLine& line)
+{
+    if (!line.time)
+        return {line.text, std::nullopt};
+    return {line.text, VisitTime{line.time->type, line.time->bytes}};
 }
 
 // A value left behind by a failed delete loses nothing that the user keeps,
@@ -79,24 +124,30 @@ const wchar_t* const timeKeyName = L"TypedURLsTime\\";
 
 // A value that already holds its text exactly is left as it is: writing it
 // would store the same type and bytes.
-void RewriteAddresses(TRegistry& registry, const std::vector<std::wstring>& texts, const Run& run,
+void RewriteAddresses(TRegistry& registry, const std::vector<Target>& lines, const StoredRun& run,
                       DeleteFailures& failures)
 {
-    int index = 1;
-    for (const std::wstring& text : texts) {
-        if (!run.unchanged[index - 1])
-            registry.WriteString(TypedUrlValueName(index), text);
+    size_t index = 0;
+    for (const Target& line : lines) {
+        const bool unchanged = index < run.size() && run[index].exact && run[index].text == line.text;
         ++index;
+        if (!unchanged)
+            registry.WriteString(TypedUrlValueName(static_cast<int>(index)), line.text);
     }
-    for (; index <= run.length; ++index)
-        failures.Delete(registry, TypedUrlValueName(index));
+    for (++index; index <= run.size(); ++index)
+        failures.Delete(registry, TypedUrlValueName(static_cast<int>(index)));
 }
 
-void RewriteTimes(TRegistry& times, const std::vector<TypedUrl>& lines, int runLength, DeleteFailures& failures)
+// Times of the run were read with it; one that already holds what goes
+// there is left alone.
+void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const StoredRun& run, DeleteFailures& failures)
 {
-    int index = 1;
-    for (const TypedUrl& line : lines) {
-        const std::string name = TypedUrlValueName(index++);
+    size_t index = 0;
+    for (const Target& line : lines) {
+        const bool unchanged = index < run.size() && SameTime(line.time, run[index].time);
+        const std::string name = TypedUrlValueName(static_cast<int>(++index));
+        if (unchanged)
+            continue;
         if (!line.time) {
             failures.Delete(times, name, timeKeyName);
             continue;
@@ -107,8 +158,97 @@ void RewriteTimes(TRegistry& times, const std::vector<TypedUrl>& lines, int runL
             throw failure.Naming(timeKeyName + AnsiToWide(name));
         }
     }
-    for (; index <= runLength; ++index)
-        failures.Delete(times, TypedUrlValueName(index), timeKeyName);
+    for (++index; index <= run.size(); ++index)
+        failures.Delete(times, TypedUrlValueName(static_cast<int>(index)), timeKeyName);
+}
+
+// The keys of one operation, both open for its whole length; the addresses
+// are complete before the time key is changed, so the times never change
+// what happens to the addresses.
+class Keys {
+public:
+    Keys()
+    {
+        OpenTypedUrls(addresses_);
+        hasTimes_ = OpenTypedUrlsTime(times_);
+    }
+    StoredRun ReadRun() { return ReadStoredRun(addresses_, hasTimes_ ? &times_ : nullptr); }
+    void Write(const std::vector<Target>& lines, const StoredRun& run)
+    {
+        DeleteFailures failures;
+        RewriteAddresses(addresses_, lines, run, failures);
+        addresses_.CloseKey();
+        if (hasTimes_)
+            RewriteTimes(times_, lines, run, failures);
+        failures.RaiseFirst();
+    }
+    // Writes `address` just after the run; returns the value's name.
+    std::string Append(const StoredRun& run, std::wstring_view address)
+    {
+        std::string name = TypedUrlValueName(static_cast<int>(run.size()) + 1);
+        addresses_.WriteString(name, address);
+        return name;
+    }
+    // A time left at an appended address's index belongs to no address any
+    // more, and goes.
+    void DropTime(const std::string& name)
+    {
+        DeleteFailures failures;
+        if (hasTimes_)
+            failures.Delete(times_, name, timeKeyName);
+        failures.RaiseFirst();
+    }
+
+private:
+    TRegistry addresses_, times_;
+    bool hasTimes_ = false;
+};
+
+// Whether the run as it stands is what the list holds, text and time.
+bool ListShows(const ListedRun& list, const StoredRun& run)
+{
+    if (list.Count() != run.size())
+        return false;
+    for (size_t index = 0; index < run.size(); ++index) {
+        const TypedUrl line = list.Line(index);
+        if (TextOf(line) != run[index].text || !SameTime(line.time, run[index].time))
+            return false;
+    }
+    return true;
+}
+
+// The run without one value for each ticked line: the first from the top
+// with its text that no other ticked line took.
+std::vector<Target> RunWithoutTicked(const ListedRun& list, const StoredRun& run)
+{
+    std::map<std::wstring, size_t> ticked;
+    for (size_t index = 0; index < list.Count(); ++index)
+        if (list.Ticked(index))
+            ++ticked[TextOf(list.Line(index))];
+    std::vector<Target> kept;
+    for (const StoredLine& line : run) {
+        const auto found = ticked.find(line.text);
+        if (found != ticked.end() && found->second > 0)
+            --found->second;
+        else
+            kept.push_back(TargetOf(line));
+    }
+    return kept;
+}
+
+// Hands the lines to the list as a load would: the code page's bytes, and
+// the text itself where they cannot give it back.
+void ShowLines(ListedRun& list, const std::vector<Target>& lines)
+{
+    std::vector<AnsiText> texts;
+    texts.reserve(lines.size());
+    for (const Target& line : lines)
+        texts.push_back(ToAnsiText(line.text));
+    std::vector<TypedUrl> shown;
+    shown.reserve(lines.size());
+    for (size_t index = 0; index < lines.size(); ++index)
+        shown.push_back({texts[index].ansi, texts[index].original, lines[index].time});
+    list.ShowRun(shown);
 }
 
 }  // namespace
@@ -138,35 +278,72 @@ void LoadTypedUrls(const TypedUrlSink& sink)
 
 void AppendTypedUrl(std::wstring_view address)
 {
-    TRegistry registry;
-    OpenTypedUrls(registry);
-    const std::string name = TypedUrlValueName(ReadRun(registry, {}).length + 1);
-    registry.WriteString(name, address);
-    TRegistry times;
-    DeleteFailures failures;
-    if (OpenTypedUrlsTime(times))
-        failures.Delete(times, name, timeKeyName);
-    failures.RaiseFirst();
+    Keys keys;
+    keys.DropTime(keys.Append(keys.ReadRun(), address));
 }
 
-// The addresses are complete before the time key is touched, so the times
-// never change what happens to the addresses.
 void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
 {
-    TRegistry registry;
-    OpenTypedUrls(registry);
     std::vector<std::wstring> texts;
     texts.reserve(lines.size());
     for (const TypedUrl& line : lines)
         texts.push_back(TextOf(line));
-    const Run run = ReadRun(registry, texts);
-    DeleteFailures failures;
-    RewriteAddresses(registry, texts, run, failures);
-    registry.CloseKey();
-    TRegistry times;
-    if (OpenTypedUrlsTime(times))
-        RewriteTimes(times, lines, run.length, failures);
-    failures.RaiseFirst();
+    std::vector<Target> targets;
+    targets.reserve(lines.size());
+    for (size_t index = 0; index < lines.size(); ++index)
+        targets.push_back({texts[index], lines[index].time});
+    Keys keys;
+    const StoredRun run = keys.ReadRun();
+    keys.Write(targets, run);
+}
+
+void DeleteTickedTypedUrls(ListedRun& list)
+{
+    Keys keys;
+    StoredRun run;
+    try {
+        run = keys.ReadRun();
+    } catch (const ERegistryException&) {
+        list.RemoveTicked();
+        throw;
+    }
+    if (!list.LeadsTheRun() && !ListShows(list, run)) {
+        const std::vector<Target> kept = RunWithoutTicked(list, run);
+        ShowLines(list, kept);
+        keys.Write(kept, run);
+        return;
+    }
+    // By position: the list's own lines, copied before it loses the ticked ones.
+    StoredRun kept;
+    for (size_t index = 0; index < list.Count(); ++index)
+        if (!list.Ticked(index))
+            kept.push_back(CopyOf(list.Line(index)));
+    list.RemoveTicked();
+    std::vector<Target> targets;
+    targets.reserve(kept.size());
+    for (const StoredLine& line : kept)
+        targets.push_back(TargetOf(line));
+    keys.Write(targets, run);
+}
+
+void AppendTypedUrl(std::wstring_view address, ListedRun& list)
+{
+    Keys keys;
+    const StoredRun run = keys.ReadRun();
+    const bool shown = list.LeadsTheRun() || ListShows(list, run);
+    const std::string name = keys.Append(run, address);
+    if (shown) {
+        const AnsiText added = ToAnsiText(address);
+        list.AppendLine({added.ansi, added.original, std::nullopt});
+    } else {
+        std::vector<Target> lines;
+        lines.reserve(run.size() + 1);
+        for (const StoredLine& line : run)
+            lines.push_back(TargetOf(line));
+        lines.push_back({address, std::nullopt});
+        ShowLines(list, lines);
+    }
+    keys.DropTime(name);
 }
 
 }  // namespace TypedUrlStore

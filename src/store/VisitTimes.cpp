@@ -20,4 +20,10 @@ std::optional<VisitTime> VisitTimes::Find(Id id) const
     return VisitTime{entry.type, std::string_view(bytes_).substr(begin, entry.end - begin)};
 }
 
+void VisitTimes::Clear()
+{
+    bytes_.clear();
+    entries_.clear();
+}
+
 }  // namespace TypedUrlStore

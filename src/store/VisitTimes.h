@@ -19,6 +19,8 @@ public:
 
     Id Add(const std::optional<VisitTime>& time);
     std::optional<VisitTime> Find(Id id) const;
+    // Every time goes; the numbers handed out before mean nothing any more.
+    void Clear();
 
 private:
     struct Entry {

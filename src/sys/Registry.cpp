@@ -26,6 +26,7 @@ bool HoldsNoData(const RegistryData& data)
 
 TRegistry::SetValueFunction TRegistry::setValue = ::RegSetValueExW;
 TRegistry::DeleteValueFunction TRegistry::deleteValue = ::RegDeleteValueW;
+TRegistry::QueryValueFunction TRegistry::queryValue = ::RegQueryValueExW;
 
 TRegistry::TRegistry() : buffer_(firstBufferBytes / sizeof(wchar_t) + 1) {}
 
@@ -49,6 +50,9 @@ const wchar_t* TRegistry::WideName(const std::string& name)
     return name_.c_str();
 }
 
+// Another program may write the value between the query that gives its size
+// and the read: one that grew is asked for again, a few times, and one that
+// went is missing.
 TRegistry::QueryResult TRegistry::Query(const std::string& name)
 {
     lastRead_ = {};
@@ -57,16 +61,20 @@ TRegistry::QueryResult TRegistry::Query(const std::string& name)
     const wchar_t* wideName = WideName(name);
     DWORD type = REG_NONE;
     DWORD size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
-    LSTATUS status = RegQueryValueExW(key_.get(), wideName, nullptr, &type, Buffer(), &size);
-    QueryResult result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Missing;
-    if (status == ERROR_MORE_DATA) {
+    LSTATUS status = queryValue(key_.get(), wideName, nullptr, &type, Buffer(), &size);
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
+        return QueryResult::Missing;
+    for (int tries = 0; status == ERROR_MORE_DATA && tries < readTries_; ++tries) {
         buffer_.resize(size / sizeof(wchar_t) + 2);
-        status = RegQueryValueExW(key_.get(), wideName, nullptr, &type, Buffer(), &size);
-        result = status == ERROR_SUCCESS ? QueryResult::Read : QueryResult::Unreadable;
+        size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
+        status = queryValue(key_.get(), wideName, nullptr, &type, Buffer(), &size);
     }
-    if (result == QueryResult::Read)
-        lastRead_ = {type, std::string_view(reinterpret_cast<const char*>(buffer_.data()), size)};
-    return result;
+    if (status == ERROR_FILE_NOT_FOUND)
+        return QueryResult::Missing;
+    if (status != ERROR_SUCCESS)
+        return QueryResult::Unreadable;
+    lastRead_ = {type, std::string_view(reinterpret_cast<const char*>(buffer_.data()), size)};
+    return QueryResult::Read;
 }
 
 std::wstring_view TRegistry::ReadString(const std::string& name)

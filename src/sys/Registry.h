@@ -64,12 +64,14 @@ public:
     static SetValueFunction setValue;
     using DeleteValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR);
     static DeleteValueFunction deleteValue;
+    // And the one way a test can change a value between two queries of a read.
+    using QueryValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    static QueryValueFunction queryValue;
 
 private:
-    // Reads `name` into buffer_ in one query, or in two when it is larger
-    // than the buffer (the first query then gives its size), and keeps what
-    // it read in lastRead_. Unreadable: the value exists but the second
-    // query failed.
+    // Reads `name` into buffer_ in one query, or in more when it is larger
+    // than the buffer (each query then gives its size), and keeps what it
+    // read in lastRead_. Unreadable: the value exists but could not be read.
     enum class QueryResult { Read, Missing, Unreadable };
     QueryResult Query(const std::string& name);
     BYTE* Buffer() { return reinterpret_cast<BYTE*>(buffer_.data()); }
@@ -77,6 +79,7 @@ private:
     const wchar_t* WideName(const std::string& name);
 
     static constexpr REGSAM access_ = KEY_ALL_ACCESS;
+    static constexpr int readTries_ = 4;  // reads of a value that keeps growing
     const HKEY rootKey_ = HKEY_CURRENT_USER;
     RegistryKey key_;
     // Most values fit here and are read in one query; larger ones are asked
