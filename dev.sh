@@ -4,6 +4,7 @@
 #   ./dev.sh test    the same set-up, then every test (private Wine prefix in build/)
 #   ./dev.sh bench   the same set-up, then the benchmarks (or those named: Store, Window, Save)
 #   ./dev.sh build   install what is missing and build
+#   ./dev.sh build-clang, build-i686   the Clang build, the 32-bit build (nothing installed)
 #   ./dev.sh release build in fresh folders and write dist/Tavrel-<version>-win64.zip and -win32.zip
 set -euo pipefail
 
@@ -48,12 +49,18 @@ ensure_chinese_locale() {
     "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 }
 
-# build_in FOLDER TOOLCHAIN [cmake options]: configures once, then builds.
+# build_in FOLDER TOOLCHAIN [cmake options]: configures, then builds. A folder
+# is configured again from scratch when its toolchain files or its options
+# changed since it was configured: CMake keeps the toolchain of its first run.
 build_in() {
     local folder=$1 toolchain=$2
     shift 2
-    if [[ ! -f $folder/CMakeCache.txt ]]; then
+    local stamp
+    stamp=$( { cat "$ROOT"/cmake/*.cmake; echo "$toolchain $*"; } | sha256sum | cut -d' ' -f1)
+    if [[ ! -f $folder/CMakeCache.txt || "$(cat "$folder/.tavrel-configured" 2>/dev/null)" != "$stamp" ]]; then
+        rm -rf "$folder/CMakeCache.txt" "$folder/CMakeFiles"
         cmake -S "$ROOT" -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+        echo "$stamp" >"$folder/.tavrel-configured"
     fi
     # Progress lines are dropped; the compiler's messages stay, and with
     # pipefail a failed build fails the command.
@@ -65,24 +72,25 @@ build_in() {
 
 build() { build_in "$BUILD" "$GCC_TOOLCHAIN"; }
 
-# Private X displays, stopped again on exit. start_display sets
-# STARTED_DISPLAY to the new display's name.
+# Private X displays, stopped again on exit; each Xvfb picks a free display
+# number itself, so that runs started at the same moment never share one.
+# start_display sets STARTED_DISPLAY to the new display's name.
 XVFB_PIDS=()
 STARTED_DISPLAY=
 start_display() {
-    local number
-    for number in $(seq 90 140); do
-        [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] || break
-    done
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     XVFB_PIDS+=($!)
-    for _ in $(seq 50); do
-        if [[ -e /tmp/.X11-unix/X$number ]]; then
-            STARTED_DISPLAY=":$number"
+    for _ in $(seq 100); do
+        if [[ -s $number_file ]] && grep -q . "$number_file"; then
+            STARTED_DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+            rm -f "$number_file"
             return 0
         fi
         sleep 0.1
     done
+    rm -f "$number_file"
     say "Xvfb did not start"; return 1
 }
 
@@ -103,14 +111,17 @@ cleanup() {
             TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
         done
     done
-    ((${#XVFB_PIDS[@]} == 0)) || kill "${XVFB_PIDS[@]}" 2>/dev/null || true
+    stop_displays
 }
+stop_displays() { ((${#XVFB_PIDS[@]} == 0)) || kill "${XVFB_PIDS[@]}" 2>/dev/null || true; }
 
+# Stops on exit only what it started itself: a run may go on beside a test
+# run's lanes (./dev.sh test checks ./dev.sh run so).
 setup() {
     install_missing
     build
     ensure_display
-    trap cleanup EXIT
+    trap stop_displays EXIT
 }
 
 # Stage times, printed at the end of a test run.
@@ -153,6 +164,7 @@ beside_the_lanes() {
     local status=0
     { noted "build GCC i686" "$ROOT/dev.sh" build-i686 && noted "reproducible, hardened, imports" binary_checks; } ||
         status=1
+    noted "./dev.sh run without a display" check_headless_run || status=1
     for lane in "${prefixes[@]}"; do
         wait "$lane" || status=1
     done
@@ -233,9 +245,11 @@ run_tests() {
     # A display for each lane of each build: a prefix's desktop stays on the
     # display it was started on, and two desktops on one display would take
     # each other's clicks.
+    # A narrowed run uses the GCC build's lanes alone.
     declare -gA DISPLAYS
-    local lane folder
-    for folder in "$BUILD" "$CLANG_BUILD"; do
+    local lane folder folders=("$BUILD")
+    (($# > 0)) || folders+=("$CLANG_BUILD")
+    for folder in "${folders[@]}"; do
         for lane in "${LANES[@]}"; do
             start_display
             DISPLAYS[$folder/$lane]=$STARTED_DISPLAY
@@ -273,6 +287,7 @@ run_tests() {
 # Every benchmark, or the ones named: ./dev.sh bench Store Save
 run_bench() {
     setup
+    trap '"$ROOT/tools/wine-prefix.sh" stop "$BUILD"; stop_displays' EXIT
     "$ROOT/tools/wine-prefix.sh" ensure "$BUILD"
     local names=("$@")
     ((${#names[@]})) || names=(Store Window Save)
@@ -282,14 +297,39 @@ run_bench() {
     done
 }
 
+# With a display, Tavrel opens on it and the command returns when the user
+# closes it; without one, on a private Xvfb, of which a screenshot is saved.
 run_program() {
+    local mode=
+    [[ -n ${DISPLAY:-} ]] || mode=screenshot
     setup
     local exe=$BUILD/src/Tavrel.exe
     if [[ ! -f $exe ]]; then
         say "the build made no $exe"
         return 1
     fi
-    "$ROOT/tools/run-in-user-prefix.sh" "$exe" "${XVFB_PID:+screenshot}"
+    "$ROOT/tools/run-in-user-prefix.sh" "$exe" $mode
+}
+
+# What a newcomer without a screen meets: ./dev.sh run in a fresh prefix of
+# its own must save a screenshot that shows the window.
+check_headless_run() {
+    local prefix=$BUILD/headless-run-prefix output shot
+    rm -rf "$prefix"
+    output=$(env -u DISPLAY WINEPREFIX="$prefix" TAVREL_BUILD="$BUILD" timeout 300 "$ROOT/dev.sh" run 2>&1) || {
+        echo "$output"; say "./dev.sh run without a display failed"; return 1
+    }
+    echo "$output"
+    shot=$(sed -n 's/.*Screenshot: //p' <<<"$output")
+    [[ -f $shot ]] || { say "./dev.sh run without a display saved no screenshot"; return 1; }
+    # The main window opens centred on the 1280 × 1024 screen, 315 × 266: an
+    # empty screen is black there, the window's menu bar and list light.
+    local brightness
+    brightness=$(convert "$shot" -crop 315x266+482+379 +repage -format '%[fx:int(100*mean)]' info:)
+    if ((brightness < 50)); then
+        say "the screenshot $shot shows no Tavrel window (brightness $brightness % where it opens)"; return 1
+    fi
+    rm -rf "$prefix"
 }
 
 # A fresh build of the program alone, packed for Windows users: one zip for
@@ -330,5 +370,6 @@ case ${1:-} in
     build-clang) build_in "$CLANG_BUILD" "$CLANG_TOOLCHAIN" ;;
     build-i686) build_in "$I686_BUILD" "$I686_TOOLCHAIN" -DBUILD_TESTING=OFF ;;
     release) run_release ;;
-    *) echo "usage: $0 run|test|bench|build|release" >&2; exit 2 ;;
+    *) echo "usage: $0 run|test [CTest selection]|bench [Store|Window|Save]...|build|build-clang|build-i686|release" >&2
+       exit 2 ;;
 esac

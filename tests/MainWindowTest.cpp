@@ -149,7 +149,7 @@ std::vector<std::wstring> OpenDropDown(HWND main, int position, WORD accessKey)
         PressKeys({VK_ESCAPE});
     });
     PressKeys({VK_MENU, accessKey});
-    PumpUntil([&] { return menu.Seen() && !shown.empty(); });
+    PumpUntil([&] { return menu.Finished(); });
     Pump(200);
     return shown;
 }

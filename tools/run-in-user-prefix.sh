@@ -32,10 +32,28 @@ if [[ $mode != screenshot ]]; then
 fi
 "$WINE" "$exe" </dev/null >/dev/null 2>&1 &
 program=$!
-sleep 4
-shot=$(dirname "$exe")/tavrel-screenshot.png
-import -window root "$shot"
-echo "dev.sh: no display was given; Tavrel ran on a private Xvfb. Screenshot: $shot"
+# The window first, then a moment for it to be drawn.
+shown=
+for _ in $(seq 120); do
+    if xdotool search --name '^VelmorTavrel' >/dev/null 2>&1; then
+        shown=yes
+        break
+    fi
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.5
+done
+status=0
+if [[ -n $shown ]]; then
+    sleep 1
+    shot=$(dirname "$exe")/tavrel-screenshot.png
+    import -window root "$shot"
+    echo "dev.sh: no display was given; Tavrel ran on a private Xvfb. Screenshot: $shot"
+else
+    echo "dev.sh: Tavrel showed no window within a minute" >&2
+    status=1
+fi
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
-timeout 20 "$WINESERVER" -w 2>/dev/null || true
+# Every process of this prefix ends with the private display.
+timeout 20 "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k 2>/dev/null || true
+exit $status
