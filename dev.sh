@@ -162,7 +162,7 @@ beside_the_lanes() {
         prefixes+=($!)
     done
     local status=0
-    { noted "build GCC i686" "$ROOT/dev.sh" build-i686 && noted "reproducible, hardened, imports" binary_checks; } ||
+    { noted "build GCC i686" "$ROOT/dev.sh" build-i686 && noted "reproducible, hardened, imports, layers" binary_checks; } ||
         status=1
     noted "./dev.sh run without a display" check_headless_run || status=1
     for lane in "${prefixes[@]}"; do
@@ -172,7 +172,8 @@ beside_the_lanes() {
 }
 
 # The checks of the built exes themselves: the second build for
-# reproducibility, the hardening of every exe, the import tables.
+# reproducibility, the hardening of every exe, the import tables; and the
+# layers of the sources.
 binary_checks() {
     local library clang=() i686=()
     for library in sys store forms app; do
@@ -182,7 +183,7 @@ binary_checks() {
     # The Clang build's own CTest would first list its test programs, which
     # needs a display: its hardening is checked here directly.
     {
-        ctest --test-dir "$BUILD" --output-on-failure -R '^(ReproducibleBuild|binary\..*)$' &&
+        ctest --test-dir "$BUILD" --output-on-failure -R '^(ReproducibleBuild|binary\..*|sources\..*)$' &&
             "$ROOT/tools/check-binary.sh" hardening x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm \
                 "$CLANG_BUILD/src/Tavrel.exe" 64 "${clang[@]}" &&
             "$ROOT/tools/check-binary.sh" hardening i686-w64-mingw32-objdump i686-w64-mingw32-nm \

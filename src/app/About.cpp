@@ -1,5 +1,6 @@
 #include "app/About.h"
 
+#include "TavrelVersion.h"
 #include "forms/Application.h"
 #include "sys/Shell.h"
 
@@ -17,7 +18,7 @@ TAboutForm::TAboutForm()
       Image1(*this, Bounds(24, 8, 32, 32)),
       Image2(*this, Bounds(24, 56, 32, 32)),
       Label1(*this, POINT{80, 16}, L"VelmorTavrel"),
-      Label2(*this, POINT{80, 40}, L"v1.6"),
+      Label2(*this, POINT{80, 40}, L"v" TAVREL_VERSION_TEXT),
       Label3(*this, POINT{80, 64}, L"作者：Velmor"),
       Label4(*this, POINT{80, 88}, L"制作日期：2009-4-2"),
       Label5(*this, POINT{24, 112}, L"Homepage：" + std::wstring(HomepageAddress)),

@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/Add.h"
+#include "TavrelVersion.h"
 
 #include "forms/MessageDialog.h"
 #include "sys/Exceptions.h"
@@ -17,7 +18,7 @@ namespace {
 FormSettings MainFormSettings()
 {
     FormSettings settings;
-    settings.caption = L"VelmorTavrel v1.6";
+    settings.caption = L"VelmorTavrel v" TAVREL_VERSION_TEXT;
     settings.width = 315;
     settings.height = 266;
     settings.borderStyle = TBorderStyle::Sizeable;

@@ -21,7 +21,6 @@ public:
     // Makes the application window; raises when it cannot be made.
     void Initialize();
     void SetTitle(const std::wstring& title);
-    const std::wstring& Title() const { return title_; }
     HWND Handle() const override { return Window(); }
     HICON Icon() const override { return icon_; }
 

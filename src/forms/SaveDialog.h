@@ -15,7 +15,6 @@ public:
     bool enableSizing = false;     // the dialog can be resized
 
     std::wstring FileName() const { return fileName_; }
-    int FilterIndex() const { return filterIndex_; }  // 1 for the first entry
 
     // Runs the dialog; true when the user chose a file.
     bool Execute();

@@ -69,5 +69,4 @@ using WindowHandle = UniqueHandle<HWND, DestroyWindowHandle>;
 using MenuHandle = UniqueHandle<HMENU, DestroyMenuHandle>;
 using AcceleratorTable = UniqueHandle<HACCEL, DestroyAcceleratorHandle>;
 using Font = UniqueHandle<HFONT, DeleteGdiObject>;
-using Brush = UniqueHandle<HBRUSH, DeleteGdiObject>;
 using Bitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
