@@ -9,6 +9,17 @@
 
 #include <string>
 
+// The components keep the names the form's designer gave them:
+//   MainMenu1                 the menu bar
+//   F1: S1, N1, X1            File: Save..., separator, Exit
+//   E1: D1, A1, RANDOMRandomselection1, A3, N2, N8
+//                             Edit: Delete, Add..., separator, Tick all,
+//                             Untick all, Invert
+//   H1: A2                    Help: About...
+//   PopupMenu1: N3, N4, N5, N6, N7
+//                             the list's popup: delete the ticked lines,
+//                             separator, tick all, untick all, invert
+//   UrlListCheckListBox       the address list;  SaveDialog1  File → Save's dialog
 class TMainForm : public TForm {
 public:
     TMainForm();
