@@ -352,4 +352,24 @@ TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
     CoUninitialize();
 }
 
+// The list joins its thread's apartment for its object and leaves it with
+// the object, also when the thread was in it already: afterwards the thread
+// is in it as often as before.
+TEST_F(FormsTest, TheListLeavesTheApartmentAsOftenAsItJoinedIt)
+{
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the thread starts outside";
+    {
+        TForm form(Throwaway(L"List"));
+        TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
+        form.Show();
+        ComPtr<IAccessible> accessible;
+        ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             accessible.put()),
+                  S_OK);
+    }
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the list left the thread in the apartment";
+    CoUninitialize();
+}
+
 }  // namespace

@@ -279,6 +279,15 @@ TEST_F(MainWindowTest, TypingSelectsTheFirstLineBeginningWithIt)
     EXPECT_EQ(List().ItemIndex(), 1);
 }
 
+// A character that the code page lacks finds the line that begins with it.
+TEST_F(MainWindowTest, TypingACharacterOutsideTheCodePageSelectsItsLine)
+{
+    SeedKeyRaw(typedUrlsPath, {{"url1", WideSz(L"a.example")}, {"url2", WideSz(L"\xD55C\xAD6D.example")}});
+    Start({});
+    TypeText(L"\xD55C");
+    EXPECT_EQ(List().ItemIndex(), 1);
+}
+
 TEST_F(MainWindowTest, RightClickOpensThePopupWithoutChangingTheSelection)
 {
     Start({"a", "b", "c"});
