@@ -51,14 +51,20 @@ std::vector<LoadedLine> LoadLines()
     return lines;
 }
 
+// A view of the loaded line, valid while it lives.
+TypedUrl LineOf(const LoadedLine& line)
+{
+    TypedUrl typed{line.address, line.original, std::nullopt};
+    if (line.time)
+        typed.time = VisitTime{line.time->type, line.time->bytes};
+    return typed;
+}
+
 std::vector<TypedUrl> LinesOf(const std::vector<LoadedLine>& loaded)
 {
     std::vector<TypedUrl> lines;
-    for (const LoadedLine& line : loaded) {
-        lines.push_back({line.address, line.original, std::nullopt});
-        if (line.time)
-            lines.back().time = VisitTime{line.time->type, line.time->bytes};
-    }
+    for (const LoadedLine& line : loaded)
+        lines.push_back(LineOf(line));
     return lines;
 }
 
@@ -262,6 +268,17 @@ LSTATUS APIENTRY RefuseOneName(HKEY key, LPCWSTR name, DWORD reserved, DWORD typ
     return RegSetValueExW(key, name, reserved, type, data, size);
 }
 
+// Each address is held by some value of the key, at whatever index.
+void ExpectEachStillInTheKey(const Addresses& addresses)
+{
+    const KeyContents key = ReadKey(keyPath).value_or(KeyContents{});
+    std::vector<std::string> kept;
+    for (const auto& [name, value] : key)
+        kept.push_back(value.bytes);
+    for (const std::string& address : addresses)
+        EXPECT_NE(std::find(kept.begin(), kept.end(), Sz(address).bytes), kept.end()) << address;
+}
+
 class RewriteFailureTest : public StoreTest, public testing::WithParamInterface<const char*> {};
 
 // The user deleted "1" of five, so every value changes: whichever write
@@ -279,12 +296,7 @@ TEST_P(RewriteFailureTest, LosesNoLineOfTheListAndTheNextRewriteLeavesExactlyIt)
     }
 
     EXPECT_EQ(WideToUtf8(outcome.error), std::string("Failed to set data for '") + GetParam() + "'");
-    const auto key = ReadKey(keyPath);
-    std::vector<std::string> kept;
-    for (const auto& [name, value] : *key)
-        kept.push_back(value.bytes);
-    for (const std::string& address : list)
-        EXPECT_NE(std::find(kept.begin(), kept.end(), Sz(address).bytes), kept.end()) << address;
+    ExpectEachStillInTheKey(list);
 
     EXPECT_EQ(RunOperation(Rewrite(list)).error, L"");
     EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf(list));
@@ -353,8 +365,7 @@ private:
     size_t Count() const override { return lines_.size(); }
     TypedUrl Line(size_t index) const override
     {
-        const LoadedLine& line = lines_.at(index);
-        return LinesOf({line}).front();
+        return LineOf(lines_.at(index));
     }
     bool Ticked(size_t index) const override { return ticked_.at(index); }
     bool LeadsTheRun() const override { return leads; }
@@ -407,12 +418,7 @@ TEST_P(BrowserWroteFailureTest, LosesNoAddressOfTheRunAndTheNextDeleteLeavesExac
 
     EXPECT_EQ(error, std::string("Failed to set data for '") + GetParam() + "'");
     EXPECT_EQ(list.Shown(), asked);
-    const auto key = ReadKey(keyPath);
-    std::vector<std::string> kept;
-    for (const auto& [name, value] : *key)
-        kept.push_back(value.bytes);
-    for (const std::string& address : asked)
-        EXPECT_NE(std::find(kept.begin(), kept.end(), Sz(address).bytes), kept.end()) << address;
+    ExpectEachStillInTheKey(asked);
 
     list.leads = true;
     DeleteTickedTypedUrls(list);

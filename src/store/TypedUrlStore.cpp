@@ -46,8 +46,8 @@ bool SameTime(const std::optional<VisitTime>& time, const std::optional<StoredTi
     return time->type == stored->type && time->bytes == stored->bytes;
 }
 
-// A line that the store keeps for the length of an operation: a value of the
-// run as it stood before anything changed, or a copy of a line of the list.
+// A value of the run as it stood before anything changed, kept for the
+// length of an operation.
 struct StoredLine {
     std::wstring text;
     bool exact = false;  // it holds exactly what writing its text would store
@@ -81,14 +81,6 @@ struct Target {
     std::wstring_view text;
     std::optional<VisitTime> time;
 };
-
-StoredLine CopyOf(const TypedUrl& line)
-{
-    StoredLine copy{TextOf(line), false, std::nullopt};
-    if (line.time)
-        copy.time = StoredTime{line.time->type, std::string(line.time->bytes)};
-    return copy;
-}
 
 Target TargetOf(const StoredLine& line)
 {
@@ -204,6 +196,20 @@ private:
     bool hasTimes_ = false;
 };
 
+// Writes `lines` over the run, each as the text it stands for.
+void WriteLines(Keys& keys, const std::vector<TypedUrl>& lines, const StoredRun& run)
+{
+    std::vector<std::wstring> texts;
+    texts.reserve(lines.size());
+    for (const TypedUrl& line : lines)
+        texts.push_back(TextOf(line));
+    std::vector<Target> targets;
+    targets.reserve(lines.size());
+    for (size_t index = 0; index < lines.size(); ++index)
+        targets.push_back({texts[index], lines[index].time});
+    keys.Write(targets, run);
+}
+
 // Whether the run as it stands is what the list holds, text and time.
 bool ListShows(const ListedRun& list, const StoredRun& run)
 {
@@ -284,17 +290,9 @@ void AppendTypedUrl(std::wstring_view address)
 
 void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
 {
-    std::vector<std::wstring> texts;
-    texts.reserve(lines.size());
-    for (const TypedUrl& line : lines)
-        texts.push_back(TextOf(line));
-    std::vector<Target> targets;
-    targets.reserve(lines.size());
-    for (size_t index = 0; index < lines.size(); ++index)
-        targets.push_back({texts[index], lines[index].time});
     Keys keys;
     const StoredRun run = keys.ReadRun();
-    keys.Write(targets, run);
+    WriteLines(keys, lines, run);
 }
 
 void DeleteTickedTypedUrls(ListedRun& list)
@@ -313,17 +311,13 @@ void DeleteTickedTypedUrls(ListedRun& list)
         keys.Write(kept, run);
         return;
     }
-    // By position: the list's own lines, copied before it loses the ticked ones.
-    StoredRun kept;
-    for (size_t index = 0; index < list.Count(); ++index)
-        if (!list.Ticked(index))
-            kept.push_back(CopyOf(list.Line(index)));
+    // By position: the list's lines once it has lost the ticked ones.
     list.RemoveTicked();
-    std::vector<Target> targets;
-    targets.reserve(kept.size());
-    for (const StoredLine& line : kept)
-        targets.push_back(TargetOf(line));
-    keys.Write(targets, run);
+    std::vector<TypedUrl> kept;
+    kept.reserve(list.Count());
+    for (size_t index = 0; index < list.Count(); ++index)
+        kept.push_back(list.Line(index));
+    WriteLines(keys, kept, run);
 }
 
 void AppendTypedUrl(std::wstring_view address, ListedRun& list)
