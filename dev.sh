@@ -4,7 +4,7 @@
 #   ./dev.sh test    the same set-up, then every test (private Wine prefix in build/)
 #   ./dev.sh bench   the same set-up, then the benchmarks (or those named: Store, Window, Save)
 #   ./dev.sh build   install what is missing and build
-#   ./dev.sh build-clang, build-i686   the Clang build, the 32-bit build (nothing installed)
+#   ./dev.sh build-clang, build-i686   the Clang build, the 32-bit build with its store tests (nothing installed)
 #   ./dev.sh release build in fresh folders and write dist/Tavrel-<version>-win64.zip and -win32.zip
 set -euo pipefail
 
@@ -14,28 +14,50 @@ BUILD=${TAVREL_BUILD:-$ROOT/build}
 CLANG_BUILD=${TAVREL_CLANG_BUILD:-$ROOT/build-clang}
 GCC_TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 CLANG_TOOLCHAIN=$ROOT/cmake/clang-mingw-w64-x86_64.cmake
-# The 32-bit program, for 32-bit Windows: built and checked, not run here
-# (see README).
+# The 32-bit program, for 32-bit Windows; its lanes run it under 32-bit Wine,
+# which runs under qemu's user-mode emulator here (see README).
 I686_BUILD=${TAVREL_I686_BUILD:-$ROOT/build-i686}
 I686_TOOLCHAIN=$ROOT/cmake/mingw-w64-i686.cmake
 
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools googletest wine64 fonts-wine
           xvfb xauth x11-utils fonts-wqy-zenhei imagemagick xdotool clang lld zip locales)
 
-say() { echo "dev.sh: $*" >&2; }
+# What the 32-bit lanes need besides: 32-bit Wine and the emulator that runs it.
+X86_PACKAGES=(qemu-user-static wine32:i386)
 
-install_missing() {
-    local missing=()
-    for package in "${PACKAGES[@]}"; do
+say() { echo "dev.sh: $*" >&2; }
+as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
+
+install_missing() {  # install_missing [PACKAGE...]: the given ones, or PACKAGES
+    local wanted=("$@") missing=()
+    ((${#wanted[@]})) || wanted=("${PACKAGES[@]}")
+    for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
     ((${#missing[@]})) || return 0
     say "installing ${missing[*]}"
-    local sudo=()
-    ((EUID == 0)) || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        as_root dpkg --add-architecture i386
+    fi
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# 32-bit Wine's loader is a 32-bit Linux program, which this kind of machine's
+# kernel does not run: the kernel hands such programs to qemu's emulator once
+# binfmt_misc knows it (a kernel that runs them itself needs nothing). Other
+# entries are never touched.
+BINFMT=/proc/sys/fs/binfmt_misc
+ensure_32bit_wine() {
+    install_missing "${X86_PACKAGES[@]}"
+    /usr/lib/wine/wine --version >/dev/null 2>&1 && return 0
+    [[ -e $BINFMT/qemu-i386 ]] && { say "32-bit Wine does not start, although $BINFMT/qemu-i386 exists"; return 1; }
+    mountpoint -q "$BINFMT" || as_root mount -t binfmt_misc binfmt_misc "$BINFMT"
+    say "registering qemu-i386-static for 32-bit programs in $BINFMT"
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
+        as_root tee "$BINFMT/register" >/dev/null
+    /usr/lib/wine/wine --version >/dev/null 2>&1 || { say "32-bit Wine does not start under qemu-i386-static"; return 1; }
 }
 
 # The Chinese tests run under zh_CN.UTF-8; without that Unix locale Wine
@@ -44,12 +66,11 @@ install_missing() {
 ensure_chinese_locale() {
     locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && return 0
     say "generating the zh_CN.UTF-8 locale"
-    local sudo=()
-    ((EUID == 0)) || sudo=(sudo)
-    "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+    as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 }
 
-# build_in FOLDER TOOLCHAIN [cmake options]: configures, then builds. A folder
+# build_in FOLDER TOOLCHAIN [cmake options]: configures, then builds (all, or
+# the targets in BUILD_TARGETS). A folder
 # is configured again from scratch when its toolchain files or its options
 # changed since it was configured: CMake keeps the toolchain of its first run.
 build_in() {
@@ -64,13 +85,18 @@ build_in() {
     fi
     # Progress lines are dropped; the compiler's messages stay, and with
     # pipefail a failed build fails the command.
-    if ! cmake --build "$folder" --parallel "$(nproc)" -- --no-print-directory 2>&1 | sed -u '/^\[/d'; then
+    local targets=()
+    [[ -z ${BUILD_TARGETS:-} ]] || targets=(--target ${BUILD_TARGETS})
+    if ! cmake --build "$folder" "${targets[@]}" --parallel "$(nproc)" -- --no-print-directory 2>&1 | sed -u '/^\[/d'; then
         say "the build in $folder failed"
         return 1
     fi
 }
 
-build() { build_in "$BUILD" "$GCC_TOOLCHAIN"; }
+# The GCC build's CTest holds the 32-bit lanes too, which run the 32-bit build.
+build() { build_in "$BUILD" "$GCC_TOOLCHAIN" -DTAVREL_X86_BUILD="$I686_BUILD"; }
+# The 32-bit build: the program, and the store tests that its lanes run.
+build_i686() { BUILD_TARGETS="Tavrel TypedUrlStoreTest" build_in "$I686_BUILD" "$I686_TOOLCHAIN"; }
 
 # Private X displays, stopped again on exit; each Xvfb picks a free display
 # number itself, so that runs started at the same moment never share one.
@@ -102,12 +128,14 @@ ensure_display() {
 }
 
 LANES=(cp1252 cp936)
+# The 32-bit program's lanes: the GCC build's entries x86-<code page>.*
+X86_LANES=(x86-cp1252 x86-cp936)
 cleanup() {
     local folder lane
     for folder in "$BUILD" "$CLANG_BUILD"; do
         [[ -d $folder ]] || continue
         "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
-        for lane in "${LANES[@]}"; do
+        for lane in "${LANES[@]}" "${X86_LANES[@]}"; do
             TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
         done
     done
@@ -154,19 +182,45 @@ noted() {  # noted NAME COMMAND...
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
-    noted "build Clang x86-64" "$ROOT/dev.sh" build-clang || return 1
-    local lane prefixes=()
-    for lane in "${LANES[@]}"; do
-        DISPLAY=${DISPLAYS[$CLANG_BUILD/$lane]} TAVREL_LANE=$lane noted "Clang build's prefix $lane" \
-            "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD" &
-        prefixes+=($!)
-    done
-    local status=0
-    { noted "build GCC i686" "$ROOT/dev.sh" build-i686 && noted "reproducible, hardened, imports, layers" binary_checks; } ||
+    noted "build GCC i686" "$ROOT/dev.sh" build-i686 || return 1
+    local status=0 jobs=() lane
+    run_x86_lanes &
+    jobs+=($!)
+    if noted "build Clang x86-64" "$ROOT/dev.sh" build-clang; then
+        for lane in "${LANES[@]}"; do
+            DISPLAY=${DISPLAYS[$CLANG_BUILD/$lane]} TAVREL_LANE=$lane noted "Clang build's prefix $lane" \
+                "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD" &
+            jobs+=($!)
+        done
+        noted "reproducible, hardened, imports, layers" binary_checks || status=1
+    else
         status=1
+    fi
     noted "./dev.sh run without a display" check_headless_run || status=1
-    for lane in "${prefixes[@]}"; do
+    for lane in "${jobs[@]}"; do
         wait "$lane" || status=1
+    done
+    return $status
+}
+
+# The 32-bit program's lanes, one per code page, side by side; each is noted
+# as a stage, and a failing one's failures go to the log.
+run_x86_lanes() {
+    local lane pids=() index status=0
+    for lane in "${X86_LANES[@]}"; do
+        run_lane "$BUILD" "$lane" "${DISPLAYS[$BUILD/$lane]}" &
+        pids+=($!)
+    done
+    for index in "${!pids[@]}"; do
+        local lane_status=0
+        lane=${X86_LANES[$index]}
+        wait "${pids[$index]}" || lane_status=$?
+        printf '%s\t%d\t%d\n' "tests GCC i686 $lane" "$(cat "$BUILD/ctest-$lane.seconds")" $lane_status \
+            >>"$BUILD/beside.times"
+        if ((lane_status != 0)); then
+            status=1
+            { echo "dev.sh: the 32-bit lane $lane failed:"; failures_in "$BUILD/ctest-$lane.log"; } >>"$BUILD/beside.log"
+        fi
     done
     return $status
 }
@@ -226,12 +280,19 @@ run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
         note_stage "$name $lane" "$(cat "$folder/ctest-$lane.seconds")" $lane_status
         if ((lane_status != 0)); then
             status=1
-            grep -E '\*\*\*(Failed|Timeout)|: Failure$|^\[  FAILED|^  (Expected|Which is|Actual)|^    Which is|failed at' \
-                "$folder/ctest-$lane.log" | head -n 200 >&2
+            failures_in "$folder/ctest-$lane.log" >&2
         fi
-        grep -E '^[0-9]+% tests passed' "$folder/ctest-$lane.log" | sed "s/^/dev.sh: $name $lane: /" >&2 || true
+        summary_of "$folder/ctest-$lane.log" "$name $lane"
     done
     return $status
+}
+
+failures_in() {  # failures_in LOG: the lines of a lane's CTest log that say what failed
+    grep -E '\*\*\*(Failed|Timeout)|: Failure$|^\[  FAILED|^  (Expected|Which is|Actual)|^    Which is|failed at' \
+        "$1" | head -n 200
+}
+summary_of() {  # summary_of LOG NAME
+    grep -sE '^[0-9]+% tests passed' "$1" | sed "s/^/dev.sh: $2: /" >&2 || true
 }
 
 # Every test on the GCC build, each code page in a lane of its own; unless
@@ -248,17 +309,16 @@ run_tests() {
     # each other's clicks.
     # A narrowed run uses the GCC build's lanes alone.
     declare -gA DISPLAYS
-    local lane folder folders=("$BUILD")
-    (($# > 0)) || folders+=("$CLANG_BUILD")
-    for folder in "${folders[@]}"; do
-        for lane in "${LANES[@]}"; do
-            start_display
-            DISPLAYS[$folder/$lane]=$STARTED_DISPLAY
-        done
+    local lane lanes=("${LANES[@]/#/$BUILD/}")
+    (($# > 0)) || lanes+=("${LANES[@]/#/$CLANG_BUILD/}" "${X86_LANES[@]/#/$BUILD/}")
+    for lane in "${lanes[@]}"; do
+        start_display
+        DISPLAYS[$lane]=$STARTED_DISPLAY
     done
     if (($# > 0)); then
         run_lanes "$BUILD" "tests GCC x86-64" "$@" || status=1
     else
+        timed "32-bit Wine under qemu" ensure_32bit_wine || { print_stages; return 1; }
         (
             renice -n 10 -p "$BASHPID" >/dev/null
             beside_the_lanes
@@ -271,6 +331,9 @@ run_tests() {
         while IFS=$'\t' read -r name seconds result; do
             note_stage "$name (beside)" "$seconds" "$result"
         done <"$BUILD/beside.times"
+        for lane in "${X86_LANES[@]}"; do
+            summary_of "$BUILD/ctest-$lane.log" "tests GCC i686 $lane"
+        done
         if ((beside_status != 0)); then
             cat "$BUILD/beside.log" >&2
             status=1
@@ -369,7 +432,7 @@ case ${1:-} in
     run) run_program ;;
     build) install_missing; build ;;
     build-clang) build_in "$CLANG_BUILD" "$CLANG_TOOLCHAIN" ;;
-    build-i686) build_in "$I686_BUILD" "$I686_TOOLCHAIN" -DBUILD_TESTING=OFF ;;
+    build-i686) build_i686 ;;
     release) run_release ;;
     *) echo "usage: $0 run|test [CTest selection]|bench [Store|Window|Save]...|build|build-clang|build-i686|release" >&2
        exit 2 ;;

@@ -34,16 +34,24 @@ protected:
         return BuildFolder() + L"\\tools\\" +
                (inLane ? L"shell-opened-" + std::wstring(lane) + L".txt" : L"shell-opened.txt");
     }
-    static std::string Recorded()
+    static std::string Recorded() { return FileBytes(RecorderLog()); }
+    static std::string FileBytes(const std::wstring& path)
     {
-        const KernelHandle file = KernelHandleFrom(CreateFileW(
-            RecorderLog().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        const KernelHandle file = KernelHandleFrom(
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file)
             return {};
         char buffer[4096];
         DWORD read = 0;
         ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr);
         return std::string(buffer, read);
+    }
+    // The width of the program that this lane runs: 32 in the 32-bit lanes (x86-*).
+    static int ExpectedBits()
+    {
+        wchar_t lane[64] = L"";
+        GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64);
+        return std::wstring(lane).rfind(L"x86-", 0) == 0 ? 32 : 64;
     }
 };
 
@@ -52,6 +60,7 @@ TEST_F(ProcessTest, ListsTheHistoryOpensALineAndClosesCleanly)
     SeedKey(typedUrlsPath, {{"url1", Sz("http://first.example/")}, {"url2", Sz("www.second.example")}});
     TavrelProcess tavrel(SW_SHOWNORMAL);
     ASSERT_NE(tavrel.Window(), nullptr);
+    EXPECT_EQ(tavrel.Bits(), ExpectedBits()) << "the lane's own program";
     EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 2);
     EXPECT_FALSE(IsZoomed(tavrel.Window()));
 
@@ -59,13 +68,74 @@ TEST_F(ProcessTest, ListsTheHistoryOpensALineAndClosesCleanly)
     RECT item{};
     SendMessageW(tavrel.List(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
     DoubleClickAt(tavrel.List(), {item.left + 60, (item.top + item.bottom) / 2});
-    for (int wait = 0; wait < 100 && Recorded().empty(); ++wait)
-        Sleep(50);
+    WaitUntil([&] { return !Recorded().empty(); }, 20000);
     EXPECT_EQ(Recorded(), "http://first.example/\n");
 
     PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(tavrel.WaitForExit(5000), 0u);
+    EXPECT_EQ(tavrel.WaitForExit(30000), 0u);
     EXPECT_EQ(ReadKey(typedUrlsPath), (KeyContents{{"url1", Sz("http://first.example/")}, {"url2", Sz("www.second.example")}}));
+}
+
+// A person at the program: ticks a line and presses Del, adds an address
+// through the add dialog.
+TEST_F(ProcessTest, DeletesAndAddsByKeysAndClicks)
+{
+    SeedKey(typedUrlsPath, {{"url1", Sz("a.example")}, {"url2", Sz("b.example")}, {"url3", Sz("c.example")}});
+    TavrelProcess tavrel(SW_SHOWNORMAL);
+    ASSERT_NE(tavrel.Window(), nullptr);
+    SetForegroundWindow(tavrel.Window());
+
+    RECT item{};
+    SendMessageW(tavrel.List(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    ClickAt(tavrel.List(), {item.left + 7, (item.top + item.bottom) / 2});
+    Sleep(300);
+    SendKeys({VK_DELETE});
+    const KeyContents deleted{{"url1", Sz("a.example")}, {"url2", Sz("c.example")}};
+    EXPECT_TRUE(WaitUntil([&] { return ReadKey(typedUrlsPath) == deleted; }, 20000)) << "Del of the ticked line";
+    EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 2);
+
+    SendKeys({VK_MENU, 'E'});
+    SendKeys({'A'});
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"TavrelForm", tavrel.Window())); },
+                          20000))
+        << "the add dialog";
+    SendText(L"www.added.example");  // over the whole "http://", which the dialog selects
+    Sleep(300);
+    SendKeys({VK_MENU, 'A'});
+    const KeyContents added{{"url1", Sz("a.example")}, {"url2", Sz("c.example")}, {"url3", Sz("www.added.example")}};
+    EXPECT_TRUE(WaitUntil([&] { return ReadKey(typedUrlsPath) == added; }, 20000)) << "the added address";
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000));
+    EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 3);
+
+    PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(tavrel.WaitForExit(30000), 0u);
+}
+
+TEST_F(ProcessTest, SavesTheListThroughTheSaveDialog)
+{
+    SeedKey(typedUrlsPath, {{"url1", Sz("a.example")}, {"url2", Sz("http://b.example/")}});
+    TavrelProcess tavrel(SW_SHOWNORMAL);
+    ASSERT_NE(tavrel.Window(), nullptr);
+    SetForegroundWindow(tavrel.Window());
+    const std::wstring saved = BuildFolder() + L"\\tests\\process-saved.txt";
+    DeleteFileW(saved.c_str());
+
+    SendKeys({VK_CONTROL, 'S'});
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"#32770")); }, 20000))
+        << "the save dialog";
+    Sleep(500);
+    SendText(saved);
+    Sleep(300);
+    SendKeys({VK_RETURN});
+    EXPECT_TRUE(WaitUntil([&] { return FileBytes(saved) == "a.example\r\nhttp://b.example/\r\n"; }, 20000))
+        << FileBytes(saved);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000));
+    DeleteFileW(saved.c_str());
+
+    PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(tavrel.WaitForExit(30000), 0u);
 }
 
 TEST_F(ProcessTest, OpensInTheWindowStateItWasStartedWith)
@@ -76,7 +146,7 @@ TEST_F(ProcessTest, OpensInTheWindowStateItWasStartedWith)
         ASSERT_NE(maximised.Window(), nullptr);
         EXPECT_TRUE(IsZoomed(maximised.Window()));
         PostMessageW(maximised.Window(), WM_CLOSE, 0, 0);
-        EXPECT_EQ(maximised.WaitForExit(5000), 0u);
+        EXPECT_EQ(maximised.WaitForExit(30000), 0u);
     }
     {
         TavrelProcess minimised(SW_SHOWMINIMIZED);
@@ -84,7 +154,7 @@ TEST_F(ProcessTest, OpensInTheWindowStateItWasStartedWith)
         EXPECT_TRUE(IsIconic(GetWindow(minimised.Window(), GW_OWNER)));
         EXPECT_FALSE(IsWindowVisible(minimised.Window()));
         PostMessageW(minimised.Window(), WM_CLOSE, 0, 0);
-        EXPECT_EQ(minimised.WaitForExit(5000), 0u);
+        EXPECT_EQ(minimised.WaitForExit(30000), 0u);
     }
 }
 

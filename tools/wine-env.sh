@@ -6,3 +6,11 @@ WINE=/usr/lib/wine/wine64
 [[ -x $WINE ]] || WINE=$(command -v wine64 || command -v wine)
 WINESERVER=/usr/lib/wine/wineserver
 [[ -x $WINESERVER ]] || WINESERVER=$(command -v wineserver)
+# 32-bit programs: their loader runs under qemu-i386-static (see README),
+# which then gives the guest an address space of this size. qemu 7.2 spends
+# time in proportion to the part above 2 GiB whenever Wine maps memory: with
+# the whole 4 GiB a 32-bit process takes about 80 s to start, with 16 MiB
+# above 2 GiB 4 s. Wine needs a few MiB there for its shared pages (below
+# 0x80400000 it stops with "failed to map the shared user data"). 64-bit
+# programs never read it.
+export QEMU_RESERVED_VA=0x81000000

@@ -3,7 +3,8 @@
 #   wine-prefix.sh ensure BUILD   create BUILD/wineprefix if needed, start its server
 #   wine-prefix.sh stop BUILD     end every Wine process of that prefix
 # TAVREL_LANE=NAME uses BUILD/wineprefix-NAME instead: a lane of tests with a
-# prefix (and so a server, a desktop and input) of its own.
+# prefix (and so a server, a desktop and input) of its own. Only the 32-bit
+# lanes' prefixes (x86-*) get Wine's 32-bit half.
 # Creating takes about 15 s once; later calls return at once.
 set -Eeuo pipefail
 trap 'echo "wine-prefix.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -62,7 +63,12 @@ ensure() {
         if [[ ! -f $prefix/system.reg ]]; then
             echo "Creating the test Wine prefix in $prefix ..." >&2
             rm -rf "$prefix"
-            setsid "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+            # Elsewhere qemu is told an unknown CPU, so that it refuses at once to
+            # run the 32-bit loader: the boot then skips the 32-bit half, as on a
+            # machine without 32-bit Wine, in 10 s instead of 25 s.
+            local without32=()
+            [[ ${TAVREL_LANE:-} == x86-* ]] || without32=(QEMU_CPU=none-in-a-64-bit-lane)
+            setsid env "${without32[@]}" "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
             "$WINESERVER" -w 9>&-
         fi
         configure_prefix

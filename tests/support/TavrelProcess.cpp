@@ -11,9 +11,40 @@ bool InPrivatePrefix()
                         nullptr, &size) == ERROR_SUCCESS;
 }
 
+std::wstring TavrelProgram()
+{
+    wchar_t given[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(L"TAVREL_PROGRAM", given, MAX_PATH))
+        return BuildFolder() + L"\\src\\Tavrel.exe";
+    std::wstring program = given;
+    if (program.front() == L'/') {  // Wine's drive Z: is the Unix root
+        program.insert(0, L"Z:");
+        for (wchar_t& character : program)
+            character = character == L'/' ? L'\\' : character;
+    }
+    return program;
+}
+
+namespace {
+
+// The main window of the given process: another instance's may be open too.
+HWND MainWindowOf(DWORD processId)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"TavrelForm", L"VelmorTavrel v1.6"))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId)
+            return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TavrelProcess::TavrelProcess(WORD showCommand)
 {
-    std::wstring commandLine = L"\"" + BuildFolder() + L"\\src\\Tavrel.exe\"";
+    std::wstring commandLine = L"\"" + TavrelProgram() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -23,17 +54,31 @@ TavrelProcess::TavrelProcess(WORD showCommand)
     process_.reset(started.hProcess);
     const KernelHandle thread(started.hThread);  // not needed: closed at once
     processId_ = started.dwProcessId;
-    for (int wait = 0; wait < 200 && !window_; ++wait) {
+    // Under emulation (the 32-bit program under qemu-user) a start takes
+    // seconds, and a loaded machine can make it a minute.
+    for (int wait = 0; wait < 2400 && !window_ && WaitForExit(0) == STILL_ACTIVE; ++wait) {
         Sleep(50);
-        window_ = FindWindowW(L"TavrelForm", L"VelmorTavrel v1.6");
+        window_ = MainWindowOf(processId_);
     }
-    WaitForInputIdle(process_.get(), 5000);
+    WaitForInputIdle(process_.get(), 30000);
     Sleep(300);
 }
 
+int TavrelProcess::Bits() const
+{
+    BOOL underWow64 = FALSE;
+    return sizeof(void*) == 4 || (IsWow64Process(process_.get(), &underWow64) && underWow64) ? 32 : 64;
+}
+
+// A test that failed half-way leaves the program running. Under qemu-user
+// Wine's TerminateProcess does not end a 32-bit process, so it is asked to
+// close first, without waiting on it for more than a while.
 TavrelProcess::~TavrelProcess()
 {
-    if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
+    if (WaitForExit(0) != STILL_ACTIVE)
+        return;
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (WaitForExit(10000) == STILL_ACTIVE)
         TerminateProcess(process_.get(), 1);
 }
 

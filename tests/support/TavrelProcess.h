@@ -1,15 +1,22 @@
 #pragma once
 // Tavrel.exe started as its own process in the tests' private Wine prefix,
-// found by its main window, and ended with the object.
+// found by its main window, and ended with the object. The program is the
+// build's own, or the one that TAVREL_PROGRAM names (a Unix path under Wine,
+// as the 32-bit lanes give theirs).
 
 #include "sys/Handles.h"
 
 #include <windows.h>
 
+#include <string>
+
 inline const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
 
 // The tests' own Wine prefix, whose HKEY_CURRENT_USER may be written freely.
 bool InPrivatePrefix();
+
+// The program that TavrelProcess starts, as a Windows path.
+std::wstring TavrelProgram();
 
 class TavrelProcess {
 public:
@@ -21,7 +28,10 @@ public:
     HWND Window() const { return window_; }
     HWND List() const { return FindWindowExW(window_, nullptr, L"ListBox", nullptr); }
     DWORD Id() const { return processId_; }
+    DWORD Thread() const { return GetWindowThreadProcessId(window_, nullptr); }
     DWORD WaitForExit(DWORD milliseconds) const;
+    // 32 or 64.
+    int Bits() const;
 
 private:
     KernelHandle process_;
