@@ -81,6 +81,7 @@ Operation LoadThenRewrite() { return {Operation::LoadThenRewrite, {}}; }
 struct Outcome {
     Addresses delivered;
     std::wstring error;
+    LSTATUS status = ERROR_SUCCESS;  // the failure's, beside its message
 };
 
 Outcome RunOperation(const Operation& operation)
@@ -108,6 +109,7 @@ Outcome RunOperation(const Operation& operation)
         }
     } catch (const ERegistryException& error) {
         outcome.error = error.Message();
+        outcome.status = error.Status();
     }
     return outcome;
 }
@@ -334,6 +336,24 @@ TEST_F(StoreTest, FailedDeleteIsReportedOnceTheRestIsDone)
     SeedKey(timeKeyPath, five);
     EXPECT_EQ(RewriteRefusingDeleteOfUrl4({"1", "2", "3", "x"}), "Failed to delete 'TypedURLsTime\\url4'");
     EXPECT_EQ(ReadKey(keyPath), (KeyContents{{"url1", Sz("1")}, {"url2", Sz("2")}, {"url3", Sz("3")}, {"url4", Sz("x")}}));
+}
+
+// A caller tells one failure from another by the system's status that it
+// carries, without reading its text.
+TEST_F(StoreTest, AFailureCarriesTheSystemsStatusBesideItsMessage)
+{
+    SeedKey(keyPath, dwordAt3);
+    EXPECT_EQ(RunOperation(Load()).status, ERROR_DATATYPE_MISMATCH);
+
+    SeedKey(keyPath, five);
+    LSTATUS status = ERROR_SUCCESS;
+    try {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDeleteOfUrl4);
+        RewriteTypedUrls(Lines({"1"}));
+    } catch (const ERegistryException& failure) {
+        status = failure.Status();
+    }
+    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachIndex, RewriteFailureTest, testing::Values("url1", "url2", "url3", "url4"),

@@ -88,7 +88,7 @@ void TMainForm::S1Click()
     try {
         SaveList(SaveDialog1.FileName());
     } catch (const EWriteError&) {
-        MessageDlg(L"保存文件时出错!", TMsgDlgType::Error, TMsgDlgBtn::Yes);
+        ShowErrorMessage(L"保存文件时出错!");
     }
 }
 

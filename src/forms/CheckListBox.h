@@ -1,17 +1,13 @@
 #pragma once
-// TCheckListBox: a list of 8-bit texts, each with a two-state check box.
-// The lines are kept as one text, as a file holds them (each line's bytes
-// and CR LF, one after the other), with the offset of each line beside it;
-// the offsets, not the separators, define the lines, so a line may hold CR
-// or LF bytes. A line whose text the code page cannot hold keeps its UTF-16
-// original beside its bytes, and that is what the list shows and names.
-// Only the visible lines are drawn, so the list stays quick and small with a
-// hundred thousand lines. Each line may carry a number of its owner's (its
-// data), which stays with the line as its mark and its original do.
+// TCheckListBox: a list of 8-bit texts, each with a two-state check box,
+// showing the lines of a TCheckListLines (their texts, originals, marks and
+// data). A line with an original shows and is named by it. Only the visible
+// lines are drawn, so the list stays quick and small with a hundred thousand
+// lines.
 
+#include "forms/CheckListLines.h"
 #include "forms/Control.h"
 #include "forms/ListAccessible.h"
-#include "forms/SparseColumn.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,19 +26,15 @@ public:
     TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight);
     ~TCheckListBox() override;
 
-    size_t Count() const { return starts_.size(); }
-    // A view of the line's bytes, valid until the lines change.
-    std::string_view Text(size_t index) const;
-    // The line's UTF-16 original, valid until the lines change; empty when
-    // its bytes hold the whole text.
-    std::wstring_view Original(size_t index) const;
-    // The text that the line stands for: its original, or its bytes.
-    std::wstring WideText(size_t index) const;
-    // Every line's bytes followed by CR LF, one after the other.
-    const std::string& LinesText() const { return text_; }
-    using LineData = std::uint32_t;
-    LineData Data(size_t index) const;
-    bool Checked(size_t index) const { return marks_.at(index); }
+    // The lines as the model holds them (see TCheckListLines).
+    size_t Count() const { return lines_.Count(); }
+    std::string_view Text(size_t index) const { return lines_.Text(index); }
+    std::wstring_view Original(size_t index) const { return lines_.Original(index); }
+    std::wstring WideText(size_t index) const { return lines_.WideText(index); }
+    const std::string& LinesText() const { return lines_.LinesText(); }
+    using LineData = TCheckListLines::LineData;
+    LineData Data(size_t index) const { return lines_.Data(index); }
+    bool Checked(size_t index) const { return lines_.Checked(index); }
     void SetChecked(size_t index, bool checked);
     bool Selected(size_t index) const;
     int ItemIndex() const;  // -1 when no line is selected
@@ -92,6 +84,10 @@ protected:
 
 private:
     LRESULT ListProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // One concern of ListProc each.
+    std::optional<LRESULT> AnswerAccessible(WPARAM wParam, LPARAM lParam);
+    LRESULT TakeFocus(WPARAM wParam, LPARAM lParam);
+    void CharTyped(WPARAM character);
     void SyncCount();
     // The line under a point of the client area; -1 for none.
     int LineFromPoint(POINT point) const;
@@ -117,14 +113,8 @@ private:
     void Search(wchar_t typed, LONG time);
     void ShowPopupMenu(LPARAM position);
     void MakeTooltip();
-    void DrawLine(const DRAWITEMSTRUCT& item) const;
 
-    std::string text_;
-    std::vector<std::uint32_t> starts_;  // where each line begins in text_
-    std::vector<bool> marks_;
-    SparseColumn<LineData> data_;
-    std::vector<std::wstring> originals_;
-    SparseColumn<std::uint32_t> originalOf_;  // 1 + its index in originals_, or 0
+    TCheckListLines lines_;
     int updating_ = 0;
     std::wstring searchText_;
     LONG lastKeyTime_ = 0;

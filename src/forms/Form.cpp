@@ -2,14 +2,13 @@
 
 #include "forms/Control.h"
 #include "forms/FormOwner.h"
+#include "forms/Look.h"
 #include "forms/Menus.h"
 #include "forms/ModalGuard.h"
 
 #include <algorithm>
 
 namespace {
-
-const WindowClass formClass{L"TavrelForm", CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
 
 DWORD StyleOf(TBorderStyle border)
 {
@@ -66,6 +65,8 @@ void TForm::HandleNeeded()
     params.bounds = {0, 0, size.cx, size.cy};
     TFormOwner* owner = TFormOwner::Current();
     params.parent = owner ? owner->Handle() : nullptr;
+    const WindowClass formClass{CurrentFormsLook().formClass.c_str(), CS_DBLCLKS, nullptr,
+                                reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     CreateOwnWindow(formClass, params);
     if (settings_.borderStyle == TBorderStyle::Dialog)
         TrimSystemMenu(Window());

@@ -1,16 +1,19 @@
 #include "forms/Gdi.h"
 
+#include "forms/Look.h"
+
 Font CreateFormFont()
 {
+    const FormsLook& look = CurrentFormsLook();
     LOGFONTW description{};
-    description.lfHeight = -12;
+    description.lfHeight = -look.fontHeight;
     description.lfWeight = FW_NORMAL;
-    description.lfCharSet = GB2312_CHARSET;
+    description.lfCharSet = look.fontCharSet;
     description.lfOutPrecision = OUT_DEFAULT_PRECIS;
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;
     description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    lstrcpyW(description.lfFaceName, L"宋体");
+    lstrcpynW(description.lfFaceName, look.fontFace.c_str(), LF_FACESIZE);
     return Font(CreateFontIndirectW(&description));
 }
 

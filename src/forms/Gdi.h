@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-// The forms' font: "宋体", character height 12 pixels, GB2312 character set.
+// The forms' font, as the program's look chooses it.
 Font CreateFormFont();
 // The system's message font, as message boxes use it.
 Font CreateMessageFont();

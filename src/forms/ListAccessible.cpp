@@ -1,5 +1,6 @@
 #include "forms/ListAccessible.h"
 
+#include "forms/Look.h"
 #include "sys/SystemLibrary.h"
 
 namespace {
@@ -29,8 +30,6 @@ const AccessibilityFunctions& Functions()
     static const AccessibilityFunctions functions;
     return functions;
 }
-
-const wchar_t* const toggleAction = L"切换";
 
 HRESULT Text(const std::wstring& text, BSTR* out)
 {
@@ -311,7 +310,7 @@ HRESULT TListAccessible::get_accDefaultAction(VARIANT child, BSTR* action)
         return refused;
     if (line == self)
         return standard_ ? standard_->get_accDefaultAction(child, action) : DISP_E_MEMBERNOTFOUND;
-    return Text(toggleAction, action);
+    return Text(CurrentFormsLook().toggleAction, action);
 }
 
 HRESULT TListAccessible::accSelect(long flags, VARIANT child)

@@ -9,36 +9,9 @@
 
 namespace {
 
-const wchar_t* CaptionOf(TMsgDlgType type)
+FormSettings ErrorFormSettings()
 {
-    switch (type) {
-    case TMsgDlgType::Error:
-        return L"Error";
-    }
-    return L"";
-}
-
-const wchar_t* IconOf(TMsgDlgType type)
-{
-    switch (type) {
-    case TMsgDlgType::Error:
-        return IDI_HAND;
-    }
-    return nullptr;
-}
-
-const wchar_t* CaptionOf(TMsgDlgBtn button)
-{
-    switch (button) {
-    case TMsgDlgBtn::Yes:
-        return L"&Yes";
-    }
-    return L"";
-}
-
-FormSettings MessageFormSettings(TMsgDlgType type)
-{
-    FormSettings settings = DialogSettings(CaptionOf(type), 0, 0);
+    FormSettings settings = DialogSettings(L"Error", 0, 0);
     settings.position = TPosition::ScreenCenter;
     settings.messageFont = true;
     return settings;
@@ -46,15 +19,15 @@ FormSettings MessageFormSettings(TMsgDlgType type)
 
 constexpr int margin = 12, iconSize = 32, buttonWidth = 75, buttonHeight = 25;
 
-class TMessageForm : public TForm {
+class TErrorForm : public TForm {
 public:
-    TMessageForm(const std::wstring& text, TMsgDlgType type, TMsgDlgBtn button)
-        : TForm(MessageFormSettings(type)),
+    explicit TErrorForm(const std::wstring& text)
+        : TForm(ErrorFormSettings()),
           icon_(*this, Bounds(margin, margin, iconSize, iconSize)),
           message_(*this, POINT{0, 0}, text),
-          button_(*this, Bounds(0, 0, buttonWidth, buttonHeight), CaptionOf(button))
+          button_(*this, Bounds(0, 0, buttonWidth, buttonHeight), L"&Yes")
     {
-        icon_.SetIcon(LoadIconW(nullptr, IconOf(type)));
+        icon_.SetIcon(LoadIconW(nullptr, IDI_HAND));
         button_.MakeDefault();
         button_.OnClick = [this] { Close(); };
         Arrange();
@@ -82,8 +55,8 @@ private:
 
 }  // namespace
 
-void MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgBtn button)
+void ShowErrorMessage(const std::wstring& text)
 {
-    TMessageForm form(text, type, button);
+    TErrorForm form(text);
     form.ShowModal();
 }

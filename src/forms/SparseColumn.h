@@ -24,6 +24,12 @@ public:
         if (to < values_.size())
             values_[to] = At(from);
     }
+    // A stored line (one not after the last that holds a value) takes another value.
+    void SetStored(size_t line, Value value)
+    {
+        if (line < values_.size())
+            values_[line] = value;
+    }
     void Truncate(size_t lines)
     {
         if (lines < values_.size())

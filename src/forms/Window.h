@@ -1,9 +1,10 @@
 #pragma once
 // TWindow: the base of every window the forms layer makes, forms and
-// controls alike. It owns the window (a child window through its parent's), keeps the object's pointer in the
-// window's user data, dispatches messages to WndProc, catches whatever a
-// handler throws before it reaches the system, and hands messages that a
-// child sends its parent back to that child's object (Reflected).
+// controls alike. It owns the window (a child window through its parent's),
+// keeps the object's pointer in a property of the window (SetPropW),
+// dispatches messages to WndProc, catches whatever a handler throws before it
+// reaches the system, and hands messages that a child sends its parent back
+// to that child's object (Reflected).
 
 #include "sys/Handles.h"
 

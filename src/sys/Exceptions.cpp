@@ -4,8 +4,8 @@
 
 Exception::Exception(std::wstring message) : message_(std::move(message)), what_(WideToUtf8(message_)) {}
 
-ERegistryException::ERegistryException(const wchar_t* pattern, const std::wstring& valueName)
-    : Exception(FormatMessageText(pattern, valueName)), pattern_(pattern)
+ERegistryException::ERegistryException(const wchar_t* pattern, const std::wstring& valueName, LSTATUS status)
+    : Exception(FormatMessageText(pattern, valueName)), pattern_(pattern), status_(status)
 {
 }
 

@@ -25,14 +25,19 @@ public:
 };
 
 // A registry failure, naming the value: `pattern` holds one "%s" for it.
+// Status() is the system's error code (ERROR_ACCESS_DENIED, ERROR_MORE_DATA
+// for a value that kept growing, ERROR_DATATYPE_MISMATCH for a value of a
+// wrong type), so that a caller tells failures apart without reading text.
 class ERegistryException : public Exception {
 public:
-    ERegistryException(const wchar_t* pattern, const std::wstring& valueName);
+    ERegistryException(const wchar_t* pattern, const std::wstring& valueName, LSTATUS status);
+    LSTATUS Status() const noexcept { return status_; }
     // The same failure, naming the value as the user knows it.
-    ERegistryException Naming(const std::wstring& valueName) const { return {pattern_, valueName}; }
+    ERegistryException Naming(const std::wstring& valueName) const { return {pattern_, valueName, status_}; }
 
 private:
     const wchar_t* pattern_;
+    LSTATUS status_;
 };
 
 class EWriteError : public Exception {

@@ -7,9 +7,9 @@ namespace {
 
 constexpr size_t firstBufferBytes = 1024;
 
-[[noreturn]] void RaiseFor(const wchar_t* pattern, const std::string& name)
+[[noreturn]] void RaiseFor(const wchar_t* pattern, const std::string& name, LSTATUS status)
 {
-    throw ERegistryException(pattern, AnsiToWide(name));
+    throw ERegistryException(pattern, AnsiToWide(name), status);
 }
 
 bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -69,6 +69,7 @@ TRegistry::QueryResult TRegistry::Query(const std::string& name)
         size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
         status = queryValue(key_.get(), wideName, nullptr, &type, Buffer(), &size);
     }
+    queryStatus_ = status;
     if (status == ERROR_FILE_NOT_FOUND)
         return QueryResult::Missing;
     if (status != ERROR_SUCCESS)
@@ -83,14 +84,14 @@ std::wstring_view TRegistry::ReadString(const std::string& name)
     case QueryResult::Missing:
         return {};
     case QueryResult::Unreadable:
-        RaiseFor(L"Failed to get data for '%s'", name);
+        RaiseFor(L"Failed to get data for '%s'", name, queryStatus_);
     case QueryResult::Read:
         break;
     }
     if (HoldsNoData(lastRead_))
         return {};
     if (lastRead_.type != REG_SZ && lastRead_.type != REG_EXPAND_SZ)
-        RaiseFor(L"Invalid data type for '%s'", name);
+        RaiseFor(L"Invalid data type for '%s'", name, ERROR_DATATYPE_MISMATCH);
     // Stored data may lack its NUL, or end in half a unit: the text ends at
     // the first NUL or with the last whole unit.
     const std::wstring_view units(buffer_.data(), lastRead_.bytes.size() / sizeof(wchar_t));
@@ -116,8 +117,10 @@ void TRegistry::WriteData(const std::string& name, const RegistryData& data)
 {
     const auto* bytes = reinterpret_cast<const BYTE*>(data.bytes.data());
     const auto size = static_cast<DWORD>(data.bytes.size());
-    if (!key_ || setValue(key_.get(), WideName(name), 0, data.type, bytes, size) != ERROR_SUCCESS)
-        RaiseFor(L"Failed to set data for '%s'", name);
+    const LSTATUS status =
+        key_ ? setValue(key_.get(), WideName(name), 0, data.type, bytes, size) : LSTATUS{ERROR_INVALID_HANDLE};
+    if (status != ERROR_SUCCESS)
+        RaiseFor(L"Failed to set data for '%s'", name, status);
 }
 
 // Without an open key there is nothing to delete.
@@ -127,5 +130,5 @@ void TRegistry::DeleteValue(const std::string& name)
         return;
     const LSTATUS status = deleteValue(key_.get(), WideName(name));
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-        RaiseFor(L"Failed to delete '%s'", name);
+        RaiseFor(L"Failed to delete '%s'", name, status);
 }

@@ -89,4 +89,5 @@ private:
     std::wstring name_;
     std::wstring text_;  // a string being written, with its NUL
     RegistryData lastRead_;  // empty unless the last query read a value
+    LSTATUS queryStatus_ = ERROR_SUCCESS;  // of the last query's last call
 };

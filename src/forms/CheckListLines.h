@@ -1,0 +1,56 @@
+#pragma once
+// The lines of a check-box list, without a window: 8-bit texts, each with a
+// mark, a number of its owner's (its data) and, where the code page cannot
+// hold its text, its UTF-16 original, which is then what the line stands
+// for. The lines are kept as one text, as a file holds them (each line's
+// bytes and CR LF, one after the other), with the offset of each line beside
+// it; the offsets, not the separators, define the lines, so a line may hold
+// CR or LF bytes. Data and originals take no room until a line has one.
+
+#include "forms/SparseColumn.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TCheckListLines {
+public:
+    using LineData = std::uint32_t;
+
+    size_t Count() const { return starts_.size(); }
+    // A view of the line's bytes, valid until the lines change.
+    std::string_view Text(size_t index) const;
+    // The line's UTF-16 original, valid until the lines change; empty when
+    // its bytes hold the whole text.
+    std::wstring_view Original(size_t index) const;
+    // The text that the line stands for: its original, or its bytes.
+    std::wstring WideText(size_t index) const;
+    // Every line's bytes followed by CR LF, one after the other.
+    const std::string& LinesText() const { return text_; }
+    LineData Data(size_t index) const;
+    bool Checked(size_t index) const { return marks_.at(index); }
+    void SetChecked(size_t index, bool checked) { marks_.at(index) = checked; }
+    // How many originals the lines hold.
+    size_t OriginalCount() const { return originals_.size(); }
+
+    // Appends an unticked line; `original` only where `text` cannot give it back.
+    void Add(std::string_view text, LineData data = 0, std::wstring_view original = {});
+    // Removes every ticked line, with its data and its original. Returns
+    // where the line at `followed` now stands: -1 when it went, or for -1.
+    int DeleteChecked(int followed);
+    void Clear();
+    void SetAllChecked(bool checked);
+    void InvertChecked();
+
+    // The first line whose text begins with `prefix`, in either case; -1 for none.
+    int FindPrefix(const std::wstring& prefix) const;
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> starts_;  // where each line begins in text_
+    std::vector<bool> marks_;
+    SparseColumn<LineData> data_;
+    std::vector<std::wstring> originals_;
+    SparseColumn<std::uint32_t> originalOf_;  // 1 + its index in originals_, or 0
+};

@@ -1,0 +1,10 @@
+#pragma once
+// Drawing one line of a check-box list: its check box in the strip at the
+// left, then its text (its original where it has one) in the list's font,
+// highlighted when selected, with the focus rectangle when it has the focus.
+
+#include "forms/CheckListLines.h"
+
+#include <windows.h>
+
+void DrawCheckListLine(const DRAWITEMSTRUCT& item, const TCheckListLines& lines, HFONT font);

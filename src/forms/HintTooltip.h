@@ -1,0 +1,13 @@
+#pragma once
+// A tooltip that shows a hint while the mouse rests on a window: it belongs
+// to `owner` and watches `tool`, with the given delays in milliseconds and
+// the owner's font. The text must outlive the tooltip. Raises when it cannot
+// be made.
+
+#include "sys/Handles.h"
+
+#include <windows.h>
+
+#include <string>
+
+WindowHandle MakeHintTooltip(HWND owner, HWND tool, std::wstring& text, int initialDelay, int showTime, HFONT font);

@@ -1,0 +1,100 @@
+// The lines of a check-box list as a model of their own: no window is made.
+
+#include "forms/CheckListLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts TextsOf(const TCheckListLines& lines)
+{
+    Texts texts;
+    for (size_t index = 0; index < lines.Count(); ++index)
+        texts.emplace_back(lines.Text(index));
+    return texts;
+}
+
+// Five lines, some with data, two with an original.
+TCheckListLines Five()
+{
+    TCheckListLines lines;
+    lines.Add("a\r\nb", 7);
+    lines.Add("?", 0, L"\u4e2d\u6587");
+    lines.Add("c");
+    lines.Add("??", 9, L"\U0001F600");
+    lines.Add("");
+    return lines;
+}
+
+TEST(CheckListLinesTest, KeepTheirBytesDataAndOriginalsAsOneTextOfLines)
+{
+    const TCheckListLines lines = Five();
+    EXPECT_EQ(TextsOf(lines), (Texts{"a\r\nb", "?", "c", "??", ""}));
+    EXPECT_EQ(lines.LinesText(), "a\r\nb\r\n?\r\nc\r\n??\r\n\r\n");
+    EXPECT_EQ(lines.Data(0), 7u);
+    EXPECT_EQ(lines.Data(2), 0u);
+    EXPECT_EQ(lines.Data(3), 9u);
+    EXPECT_EQ(lines.WideText(1), L"\u4e2d\u6587");
+    EXPECT_EQ(lines.WideText(2), L"c");
+    EXPECT_TRUE(lines.Original(2).empty());
+    EXPECT_THROW(lines.Data(5), std::out_of_range);
+}
+
+// Each kept line keeps its data and its original; the deleted lines'
+// originals are let go.
+TEST(CheckListLinesTest, DeletingTheTickedLinesKeepsWhatGoesWithTheOthers)
+{
+    TCheckListLines lines = Five();
+    lines.SetChecked(0, true);
+    lines.SetChecked(1, true);
+    EXPECT_EQ(lines.DeleteChecked(3), 1) << "the followed line moved up";
+    EXPECT_EQ(TextsOf(lines), (Texts{"c", "??", ""}));
+    EXPECT_EQ(lines.LinesText(), "c\r\n??\r\n\r\n");
+    EXPECT_EQ(lines.Data(0), 0u);
+    EXPECT_EQ(lines.Data(1), 9u);
+    EXPECT_EQ(lines.WideText(1), L"\U0001F600");
+    EXPECT_EQ(lines.OriginalCount(), 1u);
+    EXPECT_FALSE(lines.Checked(0) || lines.Checked(1) || lines.Checked(2));
+
+    lines.SetChecked(1, true);
+    EXPECT_EQ(lines.DeleteChecked(1), -1) << "the followed line went";
+    EXPECT_EQ(lines.OriginalCount(), 0u);
+    EXPECT_EQ(lines.DeleteChecked(-1), -1) << "nothing followed";
+    EXPECT_EQ(TextsOf(lines), (Texts{"c", ""}));
+}
+
+TEST(CheckListLinesTest, MarksAreSetInvertedAndClearedTogether)
+{
+    TCheckListLines lines = Five();
+    lines.SetChecked(2, true);
+    lines.InvertChecked();
+    EXPECT_EQ(lines.DeleteChecked(-1), -1);
+    EXPECT_EQ(TextsOf(lines), Texts{"c"});
+    lines.Add("d");
+    lines.SetAllChecked(true);
+    EXPECT_TRUE(lines.Checked(0) && lines.Checked(1));
+    lines.Clear();
+    EXPECT_EQ(lines.Count(), 0u);
+    EXPECT_EQ(lines.LinesText(), "");
+    EXPECT_EQ(lines.OriginalCount(), 0u);
+}
+
+TEST(CheckListLinesTest, FindsTheFirstLineThatBeginsWithATextInEitherCase)
+{
+    TCheckListLines lines;
+    lines.Add("www.b.example");
+    lines.Add("WWW.A.example");
+    lines.Add("?", 0, L"\u4e2d\u6587.example");
+    EXPECT_EQ(lines.FindPrefix(L"www.a"), 1);
+    EXPECT_EQ(lines.FindPrefix(L"W"), 0);
+    EXPECT_EQ(lines.FindPrefix(L"\u4e2d"), 2) << "by its original";
+    EXPECT_EQ(lines.FindPrefix(L"?"), -1);
+    EXPECT_EQ(lines.FindPrefix(L"x"), -1);
+}
+
+}  // namespace
