@@ -13,7 +13,7 @@ Font CreateFormFont()
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = DEFAULT_QUALITY;
     description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    lstrcpynW(description.lfFaceName, look.fontFace.c_str(), LF_FACESIZE);
+    look.fontFace.copy(description.lfFaceName, LF_FACESIZE - 1);
     return Font(CreateFontIndirectW(&description));
 }
 
