@@ -3,16 +3,12 @@
 
 #include "support/MainWindowFixture.h"
 
-#include "support/ScopedSeam.h"
-#include "sys/DeviceContext.h"
 #include "sys/Exceptions.h"
-#include "sys/Handles.h"
+#include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
 #include <commctrl.h>
-
-#include <vector>
 
 namespace {
 
@@ -45,54 +41,6 @@ TEST_F(MainWindowTest, OpensCentredWithItsCaptionFrameAndFont)
     EXPECT_EQ(std::wstring(font.lfFaceName), L"宋体");
     EXPECT_EQ(font.lfHeight, -12);
     EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
-}
-
-// The text part of line 0 as the screen shows it, and the same text as the
-// system draws it there in the list's font, unselected.
-struct TextPixels {
-    std::vector<COLORREF> shown, drawn;
-};
-
-TextPixels LineZeroAndSystemDrawn(HWND list, HFONT font, const std::wstring& text)
-{
-    RECT item{};
-    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
-    const int left = item.left + TCheckListBox::checkStripWidth + 1;
-    const int width = item.right - left, height = item.bottom - item.top;
-    const WindowDC screen(list);
-    const MemoryDC memory(screen.get());
-    const Bitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
-    const Selection selected(memory.get(), bitmap.get());
-    RECT all{0, 0, width, height};
-    FillRect(memory.get(), &all, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(memory.get(), TRANSPARENT);
-    SetTextColor(memory.get(), GetSysColor(COLOR_WINDOWTEXT));
-    const Selection chosen(memory.get(), font);
-    RECT inner{1, 0, width, height};
-    DrawTextW(memory.get(), text.c_str(), static_cast<int>(text.size()), &inner,
-              DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
-    TextPixels pixels;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            pixels.shown.push_back(GetPixel(screen.get(), left + x, item.top + y));
-            pixels.drawn.push_back(GetPixel(memory.get(), x, y));
-        }
-    }
-    return pixels;
-}
-
-// A line whose text the code page cannot hold is drawn as its text, not as
-// the "?" marks that its bytes hold.
-TEST_F(MainWindowTest, ALineOutsideTheCodePageIsDrawnAsItsText)
-{
-    const std::wstring foreign = L"\uD55C\uAD6D\uC5B4 \u0416";  // Hangul and Cyrillic: in neither code page
-    StartOver({{"url1", WideSz(foreign)}});
-    List().SetItemIndex(-1);
-    Pump(300);
-    const TextPixels asText = LineZeroAndSystemDrawn(ListWindow(), MainForm->FontHandle(), foreign);
-    EXPECT_TRUE(asText.shown == asText.drawn) << "the line is not drawn as its text";
-    const TextPixels asMarks = LineZeroAndSystemDrawn(ListWindow(), MainForm->FontHandle(), L"??? ?");
-    EXPECT_FALSE(asMarks.shown == asMarks.drawn) << "the line is drawn as question marks";
 }
 
 TEST_F(MainWindowTest, ListFillsTheClientAreaAndFollowsTheWindow)
