@@ -45,6 +45,10 @@ protected:
     void TearDown() override
     {
         list_.reset();
+        if (tavrel_) {  // a program that served a screen reader still closes cleanly
+            PostMessageW(tavrel_->Window(), WM_CLOSE, 0, 0);
+            EXPECT_EQ(tavrel_->WaitForExit(30000), 0u);
+        }
         tavrel_.reset();
         RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
         CoUninitialize();
