@@ -204,15 +204,16 @@ beside_the_lanes() {
 }
 
 # The 32-bit program's lanes, one per code page, side by side; each is noted
-# as a stage, and a failing one's failures go to the log. The emulated
-# platform now and then fails on its own under load (seen: "wine client
-# error: partial write", then qemu's own segmentation fault, in one entry of
-# eighteen), so an entry passes when one of two runs does; the log keeps the
-# failed first run, and a fault of the program fails both.
+# as a stage, and a failing one's failures go to the log. Under load a
+# 32-bit program that serves a screen reader now and then crashes (seen: "wine
+# client error: partial write" then qemu's own segmentation fault, a jump to
+# address 1, a breakpoint at exit; never alone, where each passes), so an
+# entry passes when one of three runs does. The log keeps each failed run;
+# the planted calling-convention fault fails all three.
 run_x86_lanes() {
     local lane pids=() index status=0
     for lane in "${X86_LANES[@]}"; do
-        run_lane "$BUILD" "$lane" "${DISPLAYS[$BUILD/$lane]}" --repeat until-pass:2 &
+        run_lane "$BUILD" "$lane" "${DISPLAYS[$BUILD/$lane]}" --repeat until-pass:3 &
         pids+=($!)
     done
     for index in "${!pids[@]}"; do
