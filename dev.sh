@@ -210,25 +210,7 @@ beside_the_lanes() {
 # address 1, a breakpoint at exit; never alone, where each passes), so an
 # entry passes when one of three runs does. The log keeps each failed run;
 # the planted calling-convention fault fails all three.
-run_x86_lanes() {
-    local lane pids=() index status=0
-    for lane in "${X86_LANES[@]}"; do
-        run_lane "$BUILD" "$lane" "${DISPLAYS[$BUILD/$lane]}" --repeat until-pass:3 &
-        pids+=($!)
-    done
-    for index in "${!pids[@]}"; do
-        local lane_status=0
-        lane=${X86_LANES[$index]}
-        wait "${pids[$index]}" || lane_status=$?
-        printf '%s\t%d\t%d\n' "tests GCC i686 $lane" "$(cat "$BUILD/ctest-$lane.seconds")" $lane_status \
-            >>"$BUILD/beside.times"
-        if ((lane_status != 0)); then
-            status=1
-            { echo "dev.sh: the 32-bit lane $lane failed:"; failures_in "$BUILD/ctest-$lane.log"; } >>"$BUILD/beside.log"
-        fi
-    done
-    return $status
-}
+run_x86_lanes() { run_lanes "$BUILD" "tests GCC i686" X86_LANES lane_beside --repeat until-pass:3; }
 
 # The checks of the built exes themselves: the second build for
 # reproducibility, the hardening of every exe, the import tables; and the
@@ -268,28 +250,38 @@ run_lane() {  # run_lane BUILD LANE DISPLAY [CTest arguments]
     return $status
 }
 
-# The lanes of a build side by side; each lane's summary (and, when it
-# failed, its failures' output) is shown once both are done.
-run_lanes() {  # run_lanes BUILD NAME [CTest arguments]
-    local folder=$1 name=$2 lane status=0
-    shift 2
-    local pids=()
-    for lane in "${LANES[@]}"; do
+# Lanes of a build side by side (the names in the array LANE-ARRAY); each
+# lane's time, status and log go to REPORTER once it is done.
+run_lanes() {  # run_lanes BUILD NAME LANE-ARRAY REPORTER [CTest arguments]
+    local folder=$1 name=$2 reporter=$4
+    local -n lane_names=$3
+    shift 4
+    local pids=() index lane status=0
+    for lane in "${lane_names[@]}"; do
         run_lane "$folder" "$lane" "${DISPLAYS[$folder/$lane]}" "$@" &
         pids+=($!)
     done
     for index in "${!pids[@]}"; do
         local lane_status=0
+        lane=${lane_names[$index]}
         wait "${pids[$index]}" || lane_status=$?
-        lane=${LANES[$index]}
-        note_stage "$name $lane" "$(cat "$folder/ctest-$lane.seconds")" $lane_status
-        if ((lane_status != 0)); then
-            status=1
-            failures_in "$folder/ctest-$lane.log" >&2
-        fi
-        summary_of "$folder/ctest-$lane.log" "$name $lane"
+        "$reporter" "$name $lane" "$(cat "$folder/ctest-$lane.seconds")" $lane_status "$folder/ctest-$lane.log"
+        ((lane_status == 0)) || status=1
     done
     return $status
+}
+
+# Reporters: NAME SECONDS STATUS LOG. A lane of the main run is a stage of
+# its own, its summary and any failures shown at once; a lane beside them
+# goes to the beside files, shown at the end.
+lane_to_stages() {
+    note_stage "$1" "$2" "$3"
+    (($3 == 0)) || failures_in "$4" >&2
+    summary_of "$4" "$1"
+}
+lane_beside() {
+    printf '%s\t%d\t%d\n' "$1" "$2" "$3" >>"$BUILD/beside.times"
+    (($3 == 0)) || { echo "dev.sh: the lane $1 failed:"; failures_in "$4"; } >>"$BUILD/beside.log"
 }
 
 failures_in() {  # failures_in LOG: the lines of a lane's CTest log that say what failed
@@ -321,7 +313,7 @@ run_tests() {
         DISPLAYS[$lane]=$STARTED_DISPLAY
     done
     if (($# > 0)); then
-        run_lanes "$BUILD" "tests GCC x86-64" "$@" || status=1
+        run_lanes "$BUILD" "tests GCC x86-64" LANES lane_to_stages "$@" || status=1
     else
         timed "32-bit Wine under qemu" ensure_32bit_wine || { print_stages; return 1; }
         (
@@ -329,7 +321,7 @@ run_tests() {
             beside_the_lanes
         ) &
         local beside=$!
-        run_lanes "$BUILD" "tests GCC x86-64" || status=1
+        run_lanes "$BUILD" "tests GCC x86-64" LANES lane_to_stages || status=1
         local beside_status=0
         wait $beside || beside_status=$?
         local name seconds result
@@ -344,7 +336,7 @@ run_tests() {
             status=1
         fi
         if ((status == 0)); then
-            run_lanes "$CLANG_BUILD" "tests Clang x86-64" -L '^(TypedUrlStoreTest|ProcessTest)$' || status=1
+            run_lanes "$CLANG_BUILD" "tests Clang x86-64" LANES lane_to_stages -L '^(TypedUrlStoreTest|ProcessTest)$' || status=1
         fi
     fi
     cleanup 2>/dev/null

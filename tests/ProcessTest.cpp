@@ -26,13 +26,18 @@ protected:
     }
     void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath); }
 
+    // The lane this runs in (TAVREL_LANE); empty outside one.
+    static std::wstring Lane()
+    {
+        wchar_t lane[64] = L"";
+        GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64);
+        return lane;
+    }
     // As the recorder names it.
     static std::wstring RecorderLog()
     {
-        wchar_t lane[64] = L"";
-        const bool inLane = GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64) > 0;
-        return BuildFolder() + L"\\tools\\" +
-               (inLane ? L"shell-opened-" + std::wstring(lane) + L".txt" : L"shell-opened.txt");
+        const std::wstring lane = Lane();
+        return BuildFolder() + L"\\tools\\" + (lane.empty() ? L"shell-opened.txt" : L"shell-opened-" + lane + L".txt");
     }
     static std::string Recorded() { return FileBytes(RecorderLog()); }
     static std::string FileBytes(const std::wstring& path)
@@ -47,12 +52,7 @@ protected:
         return std::string(buffer, read);
     }
     // The width of the program that this lane runs: 32 in the 32-bit lanes (x86-*).
-    static int ExpectedBits()
-    {
-        wchar_t lane[64] = L"";
-        GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64);
-        return std::wstring(lane).rfind(L"x86-", 0) == 0 ? 32 : 64;
-    }
+    static int ExpectedBits() { return Lane().rfind(L"x86-", 0) == 0 ? 32 : 64; }
 };
 
 TEST_F(ProcessTest, ListsTheHistoryOpensALineAndClosesCleanly)

@@ -1,6 +1,5 @@
 #include "forms/CheckListBox.h"
 
-#include "forms/CheckListPainting.h"
 #include "forms/HintTooltip.h"
 #include "forms/Menus.h"
 

@@ -6,6 +6,7 @@
 // lines.
 
 #include "forms/CheckListLines.h"
+#include "forms/CheckListPainting.h"
 #include "forms/Control.h"
 #include "forms/ListAccessible.h"
 
@@ -73,7 +74,7 @@ public:
     std::function<void()> OnDblClick;
 
     // The width of the check box strip at the left of a line.
-    static constexpr int checkStripWidth = 15;
+    static constexpr int checkStripWidth = checkListStripWidth;
 
 protected:
     // The item height, the lines and the tooltip, once the window is there.

@@ -1,6 +1,5 @@
 #include "forms/CheckListPainting.h"
 
-#include "forms/CheckListBox.h"
 #include "sys/DeviceContext.h"
 
 namespace {
@@ -23,7 +22,7 @@ void DrawCheckListLine(const DRAWITEMSTRUCT& item, const TCheckListLines& lines,
     DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (lines.Checked(item.itemID) ? DFCS_CHECKED : 0));
 
     RECT text = box;
-    text.left += TCheckListBox::checkStripWidth + 1;
+    text.left += checkListStripWidth + 1;
     FillRect(dc, &text, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

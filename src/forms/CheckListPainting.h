@@ -7,4 +7,7 @@
 
 #include <windows.h>
 
+// The width of the check box strip at the left of a line.
+constexpr int checkListStripWidth = 15;
+
 void DrawCheckListLine(const DRAWITEMSTRUCT& item, const TCheckListLines& lines, HFONT font);
