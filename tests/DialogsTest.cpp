@@ -29,12 +29,13 @@ using Texts = std::vector<std::string>;
 
 class DialogTest : public MainWindowTest {
 protected:
-    HWND AddWindow() const { return AddForm->Handle(); }
-    HWND AboutWindow() const { return AboutForm->Handle(); }
+    // Null until the dialog is first shown.
+    static HWND AddWindow() { return AddForm->Handle(); }
+    static HWND AboutWindow() { return AboutForm->Handle(); }
 
     // Opens `dialog` by `open` and runs `script` in it; returns whether the
     // dialog closed by what the script did.
-    static bool InModal(HWND dialog, const std::function<void()>& open, const std::function<void()>& script)
+    static bool InModal(HWND (*dialog)(), const std::function<void()>& open, const std::function<void()>& script)
     {
         ModalScript modal(dialog, script);
         open();
@@ -46,11 +47,11 @@ protected:
     // The add dialog by Edit → 添加(&A), the About box by F1.
     bool InAddDialog(const std::function<void()>& script)
     {
-        return InModal(AddWindow(), [] { ChooseFromMenu({VK_MENU, 'E'}, 'A'); }, script);
+        return InModal(AddWindow, [] { ChooseFromMenu({VK_MENU, 'E'}, 'A'); }, script);
     }
     bool InAboutBox(const std::function<void()>& script)
     {
-        return InModal(AboutWindow(), [] { PressKeys({VK_F1}); }, script);
+        return InModal(AboutWindow, [] { PressKeys({VK_F1}); }, script);
     }
 
     std::wstring Address() const { return AddForm->UrlPath.Text(); }
@@ -128,6 +129,7 @@ protected:
 TEST_P(BothDialogsTest, HasADialogFrameWithMoveAndCloseOnly)
 {
     Start({"a"});
+    EXPECT_EQ(Dialog(), nullptr) << "its window is made when it is first shown, not at start-up";
     InDialog([&] {
         EXPECT_EQ(WindowText(Dialog()), GetParam().caption);
         const RECT client = ClientRectOf(Dialog());
@@ -447,7 +449,7 @@ TEST_F(DialogTest, HelpMenuOpensTheAboutBoxToo)
 {
     Start({});
     EXPECT_TRUE(InModal(
-        AboutWindow(), [] { ChooseFromMenu({VK_MENU, 'H'}, 'A'); }, [] { PressKeys({VK_RETURN}); }));
+        AboutWindow, [] { ChooseFromMenu({VK_MENU, 'H'}, 'A'); }, [] { PressKeys({VK_RETURN}); }));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ bool Contains(const std::vector<UINT>& messages, UINT message)
 TEST_F(FormsTest, AFormsObjectSeesItsCreationMessages)
 {
     TRecorderForm form;
-    form.HandleNeeded();
+    form.CreateWindows();
     EXPECT_TRUE(Contains(form.received, WM_NCCREATE));
     EXPECT_TRUE(Contains(form.received, WM_CREATE));
 }
@@ -142,7 +142,7 @@ TEST_F(FormsTest, AWindowThatCannotBeMadeRaisesTheSystemsText)
 {
     TRecorderForm form(L"TavrelNoSuchClass");
     try {
-        form.HandleNeeded();
+        form.CreateWindows();
         FAIL() << "no error";
     } catch (const EOSError& error) {
         // Windows says 1407 (cannot find window class), Wine 1411 (class does not exist).
@@ -160,6 +160,7 @@ TEST_F(FormsTest, AWindowThatCannotBeMadeRaisesTheSystemsText)
 TEST_F(FormsTest, EveryNotificationOfAChildIsReflectedToIt)
 {
     TRecorderForm form;
+    form.CreateWindows();
     HWND parent = form.Handle(), child = form.control.Handle();
     const UINT id = static_cast<UINT>(form.control.Id());
     NMHDR notify{child, id, NM_CLICK};
@@ -202,6 +203,7 @@ TEST_F(FormsTest, EveryNotificationOfAChildIsReflectedToIt)
 TEST_F(FormsTest, AnErrorInAHandlerReachesTheApplicationsErrorDisplay)
 {
     TRecorderForm form;
+    form.CreateWindows();
     form.control.throwOn = WM_USER + 1;
     MessageBoxSeen seen;
     WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, nullptr); });
@@ -312,19 +314,54 @@ TEST_F(FormsTest, AControlAddedToAShownFormIsShownTakesTheFocusAndAnswers)
     EXPECT_EQ(clicks, 1);
 }
 
-// The client size asked for stays when a menu bar comes.
+// Until its form is shown, a control keeps what it is given and answers
+// from it; the window is then made with it. Asking for the window itself
+// before is a programming error.
+TEST_F(FormsTest, BeforeItsFormIsShownAControlAnswersFromWhatItKeeps)
+{
+    TEditsForm form;
+    TButton button(form, Bounds(10, 70, 80, 25), L"Button");
+    EXPECT_EQ(form.Handle(), nullptr);
+    EXPECT_THROW(form.upper.Handle(), std::logic_error);
+    EXPECT_EQ(form.upper.Text(), L"upper");
+    form.upper.SetText(L"changed");
+    EXPECT_EQ(form.upper.Text(), L"changed");
+    button.SetEnabled(false);
+    EXPECT_FALSE(button.Enabled());
+    button.MoveTo(20, 75);
+    EXPECT_EQ(button.Size().cx, 80);
+    EXPECT_EQ(form.Handle(), nullptr) << "no getter made the window";
+
+    form.Show();
+    ASSERT_NE(form.Handle(), nullptr);
+    EXPECT_EQ(WindowText(form.upper.Handle()), L"changed");
+    EXPECT_FALSE(IsWindowEnabled(button.Handle()));
+    const RECT bounds = BoundsInParent(button.Handle());
+    EXPECT_EQ((std::vector<LONG>{bounds.left, bounds.top, bounds.right, bounds.bottom}),
+              (std::vector<LONG>{20, 75, 100, 100}));
+    EXPECT_NE(GetMenu(form.Handle()), nullptr) << "the menu bar set before is attached";
+}
+
+// The client size asked for stays when a menu bar comes, before or after
+// the window is made.
 TEST_F(FormsTest, AClientSizeSetBeforeAMenuSurvivesIt)
 {
-    TForm form(Throwaway(L"Sized"));
-    form.SetClientSize(250, 90);
-    TMainMenu menu;
-    TMenuItem file{L"File(&F)"};
-    menu.Add(file);
-    form.SetMenu(menu);
-    RECT client;
-    GetClientRect(form.Handle(), &client);
-    EXPECT_EQ(client.right, 250);
-    EXPECT_EQ(client.bottom, 90);
+    for (const bool windowFirst : {false, true}) {
+        TForm form(Throwaway(L"Sized"));
+        form.SetClientSize(250, 90);
+        if (windowFirst)
+            form.CreateWindows();
+        TMainMenu menu;
+        TMenuItem file{L"File(&F)"};
+        menu.Add(file);
+        form.SetMenu(menu);
+        form.CreateWindows();
+        RECT client;
+        GetClientRect(form.Handle(), &client);
+        EXPECT_EQ(client.right, 250) << windowFirst;
+        EXPECT_EQ(client.bottom, 90) << windowFirst;
+        EXPECT_NE(GetMenu(form.Handle()), nullptr) << windowFirst;
+    }
 }
 
 // The accessible object in the list's own process; once the list is gone,

@@ -106,13 +106,25 @@ TEST_F(MainWindowTest, LoadErrorIsShownBeforeTheWindowOpensWithTheLinesBeforeIt)
     EXPECT_EQ(Lines(), Texts{"http://a.example/"});
 }
 
-TEST_F(MainWindowTest, TooltipWaitsHalfASecondAndStaysTwoAndAHalf)
+HWND OwnTooltip()
 {
-    Start({"a"});
     HWND tooltip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
     while (tooltip && GetWindowThreadProcessId(tooltip, nullptr) != GetCurrentThreadId())
         tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr);
+    return tooltip;
+}
+
+// The tooltip's window is made when the mouse first comes over the list.
+TEST_F(MainWindowTest, TooltipWaitsHalfASecondAndStaysTwoAndAHalf)
+{
+    SetCursorPos(0, 0);
+    Start({"a"});
+    EXPECT_EQ(OwnTooltip(), nullptr) << "made before the mouse came";
+    MoveMouseTo(ListWindow(), {60, 40});
+    Pump(900);
+    HWND tooltip = OwnTooltip();
     ASSERT_NE(tooltip, nullptr);
+    EXPECT_TRUE(IsWindowVisible(tooltip)) << "not shown after the mouse rested on the list";
     EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
     EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2500);
     wchar_t text[100] = L"";

@@ -30,8 +30,6 @@ void TCheckListBox::HandleCreated()
 {
     SendMessageW(Window(), LB_SETITEMHEIGHT, 0, itemHeight_);
     SyncCount();
-    if (!hint_.empty())
-        MakeTooltip();
 }
 
 TCheckListBox::~TCheckListBox() { DropAccessible(); }
@@ -40,13 +38,17 @@ void TCheckListBox::SetChecked(size_t index, bool checked)
 {
     lines_.SetChecked(index, checked);
     RECT item;
-    if (SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
-        InvalidateRect(Handle(), &item, FALSE);
+    if (HandleAllocated() && SendMessageW(Window(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+        InvalidateRect(Window(), &item, FALSE);
 }
 
 bool TCheckListBox::Selected(size_t index) const { return ItemIndex() == static_cast<int>(index); }
 
-int TCheckListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
+// A list without a window has no selection yet.
+int TCheckListBox::ItemIndex() const
+{
+    return HandleAllocated() ? static_cast<int>(SendMessageW(Window(), LB_GETCURSEL, 0, 0)) : -1;
+}
 
 void TCheckListBox::SetItemIndex(int index)
 {
@@ -89,6 +91,8 @@ void TCheckListBox::SyncCount()
 void TCheckListBox::DeleteChecked()
 {
     const int selected = lines_.DeleteChecked(ItemIndex());
+    if (!HandleAllocated())
+        return;
     SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
     SetItemIndex(selected);
     LinesChanged();
@@ -108,31 +112,40 @@ void TCheckListBox::SetAllChecked(bool checked)
 {
     lines_.SetAllChecked(checked);
     RedrawLines();
-    LinesChanged();
 }
 
 void TCheckListBox::InvertChecked()
 {
     lines_.InvertChecked();
     RedrawLines();
+}
+
+// Every mark may have changed: all the lines are drawn anew, and screen
+// readers hear it in one event.
+void TCheckListBox::RedrawLines() const
+{
+    if (!HandleAllocated())
+        return;
+    InvalidateRect(Window(), nullptr, FALSE);
     LinesChanged();
 }
 
-void TCheckListBox::RedrawLines() const { InvalidateRect(Handle(), nullptr, FALSE); }
-
 void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int showTime)
 {
+    tooltip_.reset();  // a new one is made for the new text
     hint_ = hint;
     hintDelays_ = {initialDelay, showTime};
-    if (HandleAllocated())
-        MakeTooltip();
 }
 
-// The tooltip belongs to the form's window and watches the list's.
-void TCheckListBox::MakeTooltip()
+// The tooltip belongs to the form's window and watches the list's. It is
+// made when the mouse first comes over the list, and starts from that move.
+void TCheckListBox::MakeTooltipAt(WPARAM wParam, LPARAM lParam)
 {
+    if (tooltip_ || hint_.empty())
+        return;
     tooltip_ = MakeHintTooltip(Parent().Handle(), Window(), hint_, hintDelays_.initial, hintDelays_.shown,
                                Parent().FontHandle());
+    RelayToHintTooltip(tooltip_.get(), Window(), WM_MOUSEMOVE, wParam, lParam);
 }
 
 // The user's own toggle: a click in the strip, Space or the default action.
@@ -201,6 +214,9 @@ LRESULT TCheckListBox::ListProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SETFOCUS:
         return TakeFocus(wParam, lParam);
+    case WM_MOUSEMOVE:
+        MakeTooltipAt(wParam, lParam);
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ToggleAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

@@ -77,7 +77,7 @@ public:
     static constexpr int checkStripWidth = checkListStripWidth;
 
 protected:
-    // The item height, the lines and the tooltip, once the window is there.
+    // The item height and the lines, once the window is there.
     void HandleCreated() override;
     LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Double-clicks, and drawing the visible lines.
@@ -113,7 +113,7 @@ private:
     void Toggle(size_t index);
     void Search(wchar_t typed, LONG time);
     void ShowPopupMenu(LPARAM position);
-    void MakeTooltip();
+    void MakeTooltipAt(WPARAM wParam, LPARAM lParam);
 
     TCheckListLines lines_;
     int updating_ = 0;

@@ -1,10 +1,12 @@
 #include "forms/Control.h"
 
+#include <stdexcept>
+
 TWinControl::TWinControl(TControlHost& parent) : parent_(parent) {}
 
 void TWinControl::DefineWindow(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle)
 {
-    params_ = CreationParams{className, text, style, exStyle, bounds};
+    params_ = CreationParams{className, text, style, exStyle, bounds, true};
     id_ = parent_.AddControl(*this);
 }
 
@@ -14,7 +16,7 @@ void TWinControl::MakeWindow(HWND parentWindow, int id)
     WindowParams params;
     params.className = params_.className;
     params.text = params_.text.c_str();
-    params.style = WS_CHILD | WS_VISIBLE | params_.style;
+    params.style = WS_CHILD | WS_VISIBLE | params_.style | (params_.enabled ? 0 : WS_DISABLED);
     params.exStyle = params_.exStyle;
     params.bounds = params_.bounds;
     params.parent = parentWindow;
@@ -27,27 +29,48 @@ void TWinControl::MakeWindow(HWND parentWindow, int id)
 HWND TWinControl::Handle() const
 {
     if (!Window())
-        parent_.Handle();
+        throw std::logic_error("a control's window was asked for before its form made it");
     return Window();
+}
+
+bool TWinControl::Enabled() const { return Window() ? IsWindowEnabled(Window()) != FALSE : params_.enabled; }
+
+void TWinControl::SetEnabled(bool enabled)
+{
+    params_.enabled = enabled;
+    if (Window())
+        EnableWindow(Window(), enabled);
 }
 
 std::wstring TWinControl::Text() const
 {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    if (!Window())
+        return params_.text;
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Window())) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(Window(), text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+void TWinControl::ReplaceText(const std::wstring& text)
+{
+    params_.text = text;
+    if (Window())
+        SetWindowTextW(Window(), text.c_str());
 }
 
 SIZE TWinControl::Size() const
 {
-    RECT bounds;
-    GetWindowRect(Handle(), &bounds);
+    RECT bounds = params_.bounds;
+    if (Window())
+        GetWindowRect(Window(), &bounds);
     return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
-void TWinControl::MoveTo(int left, int top) const
+void TWinControl::MoveTo(int left, int top)
 {
-    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    OffsetRect(&params_.bounds, left - params_.bounds.left, top - params_.bounds.top);
+    if (Window())
+        SetWindowPos(Window(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,8 +1,10 @@
 #pragma once
 // TWinControl: a child window of a form, with the form's font, its id in the
 // form, and a window procedure of its own in front of the system's. Its
-// window is made together with the form's, when that is first needed, or at
-// once when the control joins a form that already has its window.
+// window is made together with the form's (TForm::CreateWindows, which
+// showing the form calls), or at once when the control joins a form that
+// already has its window. Until then it keeps its text, place and enabled
+// state, and its getters answer from them.
 
 #include "forms/ControlHost.h"
 #include "forms/Window.h"
@@ -18,20 +20,20 @@ inline RECT Bounds(int left, int top, int width, int height) { return RECT{left,
 
 class TWinControl : public TWindow {
 public:
-    // The window; the form's window (and with it this one) is made first if
-    // it has none yet.
+    // The window. Asking for it before the form has made it is a programming
+    // error: it raises std::logic_error.
     HWND Handle() const;
     bool HandleAllocated() const { return Window() != nullptr; }
     int Id() const { return id_; }
     TControlHost& Parent() const { return parent_; }
     void SetFocus() const { ::SetFocus(Handle()); }
-    bool Enabled() const { return IsWindowEnabled(Handle()) != FALSE; }
-    void SetEnabled(bool enabled) const { EnableWindow(Handle(), enabled); }
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
     // The window's text: an edit box's contents, a label's or button's caption.
     std::wstring Text() const;
     // Size, and place in the form's client area.
-    SIZE Size() const;
-    void MoveTo(int left, int top) const;
+    virtual SIZE Size() const;
+    void MoveTo(int left, int top);
 
     // Enter while the control has the focus in a modal form; true when it acted.
     virtual bool PressReturn() { return false; }
@@ -49,6 +51,8 @@ protected:
     void DefineWindow(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle = 0);
     // Settings that need the window, applied as soon as it exists.
     virtual void HandleCreated() {}
+    // Replaces the text, in the window or in what it will be made with.
+    void ReplaceText(const std::wstring& text);
     // The focus has just come to this control, and another control of its
     // form (or none yet) had it before.
     virtual void Enter() {}
@@ -65,5 +69,6 @@ private:
         std::wstring text;
         DWORD style, exStyle;
         RECT bounds;
+        bool enabled = true;
     } params_{};
 };

@@ -9,8 +9,8 @@ class TWinControl;
 
 class TControlHost {
 public:
-    // The host's window, made first if it has none yet.
-    virtual HWND Handle() = 0;
+    // The host's window; null until it is made.
+    virtual HWND Handle() const = 0;
     virtual HFONT FontHandle() const = 0;
     // Takes the control into the tab order and gives its id; the host calls
     // the control's MakeWindow with its window and that id: at once when it has one,

@@ -8,7 +8,7 @@ TEdit::TEdit(TControlHost& parent, RECT bounds, const std::wstring& text) : TWin
 void TEdit::SetText(const std::wstring& text)
 {
     if (text != Text())
-        SetWindowTextW(Handle(), text.c_str());
+        ReplaceText(text);
 }
 
 void TEdit::SelectAll() const { SendMessageW(Handle(), EM_SETSEL, 0, -1); }

@@ -53,7 +53,7 @@ TForm::TForm(const FormSettings& settings)
         owner->Attach(*this);
 }
 
-void TForm::HandleNeeded()
+void TForm::CreateWindows()
 {
     if (Window())
         return;
@@ -68,6 +68,8 @@ void TForm::HandleNeeded()
     const WindowClass formClass{CurrentFormsLook().formClass.c_str(), CS_DBLCLKS, nullptr,
                                 reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     CreateOwnWindow(formClass, params);
+    if (menu_)
+        ::SetMenu(Window(), menu_->CreateHandle());  // the window owns the bar from here on
     if (settings_.borderStyle == TBorderStyle::Dialog)
         TrimSystemMenu(Window());
     if (HICON icon = owner && settings_.showIcon ? owner->Icon() : nullptr) {
@@ -119,7 +121,9 @@ void TForm::SetClientSize(int width, int height)
 void TForm::SetMenu(TMainMenu& menu)
 {
     menu_ = &menu;
-    ::SetMenu(Handle(), menu.CreateHandle());  // the window owns the bar from here on
+    if (!Window())
+        return;
+    ::SetMenu(Window(), menu.CreateHandle());  // the window owns the bar from here on
     // A form given by its client size keeps that size with the menu bar added.
     ApplySize();
 }
@@ -143,7 +147,7 @@ TWinControl* TForm::ControlOf(HWND child) const
 
 void TForm::FocusControl(const TWinControl& control)
 {
-    if (GetActiveWindow() == Handle()) {
+    if (Window() && GetActiveWindow() == Window()) {
         focusRequest_ = nullptr;
         ::SetFocus(control.Handle());
     } else {
@@ -169,7 +173,7 @@ void TForm::PlaceAtFirstShowing()
     const int width = own.right - own.left, height = own.bottom - own.top;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const TFormOwner* owner = TFormOwner::Current();
-    if (settings_.position == TPosition::MainFormCenter && owner && owner->MainForm())
+    if (settings_.position == TPosition::MainFormCenter && owner && owner->MainForm() && owner->MainForm()->Handle())
         GetWindowRect(owner->MainForm()->Handle(), &area);
     const int x = area.left + (area.right - area.left - width) / 2;
     const int y = area.top + (area.bottom - area.top - height) / 2;
@@ -178,7 +182,7 @@ void TForm::PlaceAtFirstShowing()
 
 void TForm::Show(int showCommand)
 {
-    HandleNeeded();
+    CreateWindows();
     PlaceAtFirstShowing();
     AlignControls();
     if (OnShow)
@@ -193,7 +197,8 @@ void TForm::ShowModal()
     modal_ = true;
     modalDone_ = false;
     {
-        ModalGuard guard(Handle());
+        CreateWindows();
+        ModalGuard guard(Window());
         Show();
         SetForegroundWindow(Window());
         if (owner)
@@ -223,7 +228,7 @@ void TForm::AlignControls()
     RECT client;
     GetClientRect(Window(), &client);
     for (const auto& [id, control] : controls_)
-        if (control->align == TAlign::Client)
+        if (control->align == TAlign::Client && control->HandleAllocated())  // not yet while the form's is made
             MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
 }
 

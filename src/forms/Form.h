@@ -44,14 +44,11 @@ public:
     explicit TForm(const FormSettings& settings);
     ~TForm() override;
 
-    // The window, made with its controls' windows when first needed: a form
-    // that is never shown costs no windows.
-    HWND Handle() override
-    {
-        HandleNeeded();
-        return Window();
-    }
-    void HandleNeeded();
+    // The window; null until the form is first shown or CreateWindows is
+    // called, so that a form that is never shown costs no windows.
+    HWND Handle() const override { return Window(); }
+    // Makes the window with its menu bar and its controls' windows, once.
+    void CreateWindows();
     HFONT FontHandle() const override { return font_.get(); }
 
     void Show(int showCommand = SW_SHOWNORMAL);
@@ -62,6 +59,7 @@ public:
     void Close();
 
     void SetClientSize(int width, int height);
+    // The menu bar, attached now or when the window is made.
     void SetMenu(TMainMenu& menu);
     int AddControl(TWinControl& control) override;
     // Gives the control the focus, now or when the form is next activated.

@@ -23,3 +23,11 @@ WindowHandle MakeHintTooltip(HWND owner, HWND tool, std::wstring& text, int init
     SendMessageW(tooltip.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return tooltip;
 }
+
+void RelayToHintTooltip(HWND tooltip, HWND tool, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const DWORD position = GetMessagePos();
+    MSG relayed{tool, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
+                POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}};
+    SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}

@@ -11,3 +11,7 @@
 #include <string>
 
 WindowHandle MakeHintTooltip(HWND owner, HWND tool, std::wstring& text, int initialDelay, int showTime, HFONT font);
+
+// Hands the tooltip a mouse message that reached `tool` before the tooltip
+// watched it, so that it starts timing from there.
+void RelayToHintTooltip(HWND tooltip, HWND tool, UINT message, WPARAM wParam, LPARAM lParam);

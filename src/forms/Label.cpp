@@ -9,15 +9,19 @@ TLabel::TLabel(TControlHost& parent, POINT position, const std::wstring& caption
                  RECT{position.x, position.y, position.x, position.y});
 }
 
-void TLabel::SizeToText() const
+SIZE TLabel::Size() const
 {
     const std::wstring caption = Text();
     SIZE extent{};
-    {
-        WindowDC dc(Handle());
-        Selection font(dc.get(), Parent().FontHandle());
-        GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    }
+    WindowDC screen(nullptr);
+    Selection font(screen.get(), Parent().FontHandle());
+    GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+    return extent;
+}
+
+void TLabel::SizeToText()
+{
+    const SIZE extent = Size();
     SetWindowPos(Handle(), nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -13,6 +13,8 @@ public:
 
     void SetFontColor(COLORREF color) { fontColor_ = color; }
     void SetCursor(HCURSOR cursor) { cursor_ = cursor; }
+    // The text's extent in the form's font, with or without a window.
+    SIZE Size() const override;
 
     std::function<void()> OnClick;
 
@@ -23,7 +25,7 @@ protected:
     void HandleCreated() override { SizeToText(); }
 
 private:
-    void SizeToText() const;
+    void SizeToText();
 
     COLORREF fontColor_;
     HCURSOR cursor_ = nullptr;

@@ -302,7 +302,8 @@ namespace {
 ModalScript* runningScript = nullptr;
 }
 
-ModalScript::ModalScript(HWND dialog, std::function<void()> script) : dialog_(dialog), script_(std::move(script))
+ModalScript::ModalScript(std::function<HWND()> dialog, std::function<void()> script)
+    : dialog_(std::move(dialog)), script_(std::move(script))
 {
     runningScript = this;
     timer_ = SetTimer(nullptr, 0, 50, Tick);
@@ -331,7 +332,8 @@ void CALLBACK ModalScript::Tick(HWND, UINT, UINT_PTR, DWORD)
 
 void ModalScript::RunScript()
 {
-    if (!IsWindowVisible(dialog_) || GetActiveWindow() != dialog_)
+    HWND dialog = dialog_();
+    if (!dialog || !IsWindowVisible(dialog) || GetActiveWindow() != dialog)
         return;
     KillTimer(nullptr, timer_);
     timer_ = 0;
@@ -345,8 +347,8 @@ void ModalScript::CloseIfLeftOpen()
 {
     KillTimer(nullptr, timer_);
     timer_ = 0;
-    if (IsWindowVisible(dialog_)) {
+    if (IsWindowVisible(dialog_())) {
         leftOpen_ = true;
-        PostMessageW(dialog_, WM_CLOSE, 0, 0);
+        PostMessageW(dialog_(), WM_CLOSE, 0, 0);
     }
 }

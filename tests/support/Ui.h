@@ -70,15 +70,16 @@ private:
     std::thread thread_;
 };
 
-// Runs `script` on this thread inside the modal loop of `dialog` as soon as
-// that dialog is up and active, so that the script drives it with keys and
+// Runs `script` on this thread inside the modal loop of the dialog that
+// `dialog` names (its window may be made only as it opens) as soon as that
+// dialog is up and active, so that the script drives it with keys and
 // clicks as the test thread does elsewhere. A dialog only disappears once
 // its modal loop has ended, after the script: ClosedByItself() tells whether
 // it did. One that the script leaves open is closed then, so that the modal
 // showing returns.
 class ModalScript {
 public:
-    ModalScript(HWND dialog, std::function<void()> script);
+    ModalScript(std::function<HWND()> dialog, std::function<void()> script);
     ~ModalScript();
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
@@ -90,7 +91,7 @@ private:
     void RunScript();
     void CloseIfLeftOpen();
 
-    HWND dialog_;
+    std::function<HWND()> dialog_;
     std::function<void()> script_;
     UINT_PTR timer_ = 0;
     bool ran_ = false;
