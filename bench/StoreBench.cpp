@@ -98,7 +98,7 @@ void FloorRewrite(const std::vector<std::string>& addresses)
 void StoreLoad(const std::vector<std::string>& run)
 {
     std::vector<std::string> out;
-    LoadTypedUrls([&](const TypedUrl& line) { out.emplace_back(line.address); });
+    LoadTypedUrls([&](const TypedUrl& line) { out.emplace_back(line.address.ansiBytes); });
     if (out != run)
         std::fprintf(stderr, "load: the store read something else than was seeded\n");
 }

@@ -96,7 +96,7 @@ double LoadAlone()
 {
     std::vector<std::string> lines;
     return TimeOf([&] {
-        TypedUrlStore::LoadTypedUrls([&](const TypedUrlStore::TypedUrl& line) { lines.emplace_back(line.address); });
+        TypedUrlStore::LoadTypedUrls([&](const TypedUrlStore::TypedUrl& line) { lines.emplace_back(line.address.ansiBytes); });
     });
 }
 
@@ -127,7 +127,7 @@ struct BenchList {
         form.Show();
         TCheckListBox::Update update(list);
         for (int index = 0; index < count; ++index)
-            list.Add(BenchAddress(index));
+            list.Add({BenchAddress(index)});
     }
     TForm form;
     TCheckListBox list;

@@ -15,7 +15,7 @@ Texts TextsOf(const TCheckListLines& lines)
 {
     Texts texts;
     for (size_t index = 0; index < lines.Count(); ++index)
-        texts.emplace_back(lines.Text(index));
+        texts.emplace_back(lines.LineText(index).ansiBytes);
     return texts;
 }
 
@@ -23,11 +23,11 @@ Texts TextsOf(const TCheckListLines& lines)
 TCheckListLines Five()
 {
     TCheckListLines lines;
-    lines.Add("a\r\nb", 7);
-    lines.Add("?", 0, L"\u4e2d\u6587");
-    lines.Add("c");
-    lines.Add("??", 9, L"\U0001F600");
-    lines.Add("");
+    lines.Add({"a\r\nb"}, 7);
+    lines.Add({"?", L"\u4e2d\u6587"}, 0);
+    lines.Add({"c"});
+    lines.Add({"??", L"\U0001F600"}, 9);
+    lines.Add({""});
     return lines;
 }
 
@@ -39,9 +39,9 @@ TEST(CheckListLinesTest, KeepTheirBytesDataAndOriginalsAsOneTextOfLines)
     EXPECT_EQ(lines.Data(0), 7u);
     EXPECT_EQ(lines.Data(2), 0u);
     EXPECT_EQ(lines.Data(3), 9u);
-    EXPECT_EQ(lines.WideText(1), L"\u4e2d\u6587");
-    EXPECT_EQ(lines.WideText(2), L"c");
-    EXPECT_TRUE(lines.Original(2).empty());
+    EXPECT_EQ(lines.LineText(1).Utf16(), L"\u4e2d\u6587");
+    EXPECT_EQ(lines.LineText(2).Utf16(), L"c");
+    EXPECT_TRUE(lines.LineText(2).utf16Original.empty());
     EXPECT_THROW(lines.Data(5), std::out_of_range);
 }
 
@@ -57,7 +57,7 @@ TEST(CheckListLinesTest, DeletingTheTickedLinesKeepsWhatGoesWithTheOthers)
     EXPECT_EQ(lines.LinesText(), "c\r\n??\r\n\r\n");
     EXPECT_EQ(lines.Data(0), 0u);
     EXPECT_EQ(lines.Data(1), 9u);
-    EXPECT_EQ(lines.WideText(1), L"\U0001F600");
+    EXPECT_EQ(lines.LineText(1).Utf16(), L"\U0001F600");
     EXPECT_EQ(lines.OriginalCount(), 1u);
     EXPECT_FALSE(lines.Checked(0) || lines.Checked(1) || lines.Checked(2));
 
@@ -75,7 +75,7 @@ TEST(CheckListLinesTest, MarksAreSetInvertedAndClearedTogether)
     lines.InvertChecked();
     EXPECT_EQ(lines.DeleteChecked(-1), -1);
     EXPECT_EQ(TextsOf(lines), Texts{"c"});
-    lines.Add("d");
+    lines.Add({"d"});
     lines.SetAllChecked(true);
     EXPECT_TRUE(lines.Checked(0) && lines.Checked(1));
     lines.Clear();
@@ -87,9 +87,9 @@ TEST(CheckListLinesTest, MarksAreSetInvertedAndClearedTogether)
 TEST(CheckListLinesTest, FindsTheFirstLineThatBeginsWithATextInEitherCase)
 {
     TCheckListLines lines;
-    lines.Add("www.b.example");
-    lines.Add("WWW.A.example");
-    lines.Add("?", 0, L"\u4e2d\u6587.example");
+    lines.Add({"www.b.example"});
+    lines.Add({"WWW.A.example"});
+    lines.Add({"?", L"\u4e2d\u6587.example"}, 0);
     EXPECT_EQ(lines.FindPrefix(L"www.a"), 1);
     EXPECT_EQ(lines.FindPrefix(L"W"), 0);
     EXPECT_EQ(lines.FindPrefix(L"\u4e2d"), 2) << "by its original";

@@ -328,9 +328,9 @@ TEST_F(DialogTest, TypedTextIsAddedAsTyped)
     const std::string chineseBytes =
         GetACP() == 936 ? " \xc0\xfd\xd7\xd3.\xb2\xe2\xca\xd4/\xc2\xb7\xbe\xb6 " : " ?\?.?\?/?\? ";
     ASSERT_EQ(List().Count(), 2u);
-    EXPECT_EQ(List().Text(0), chineseBytes);
-    EXPECT_EQ(List().WideText(0), chinese);
-    EXPECT_EQ(List().WideText(1), foreign);
+    EXPECT_EQ(List().LineText(0).ansiBytes, chineseBytes);
+    EXPECT_EQ(List().LineText(0).Utf16(), chinese);
+    EXPECT_EQ(List().LineText(1).Utf16(), foreign);
     EXPECT_EQ(ReadKeyRaw(typedUrlsPath), (KeyContents{{"url1", WideSz(chinese)}, {"url2", WideSz(foreign)}}));
 }
 

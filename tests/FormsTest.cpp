@@ -299,7 +299,7 @@ TEST_F(FormsTest, AControlAddedToAShownFormIsShownTakesTheFocusAndAnswers)
     Pump();
     TButton late(form, Bounds(10, 70, 80, 25), L"Late(&L)");
     TCheckListBox list(form, Bounds(100, 70, 150, 40), 12);
-    list.Add("a");
+    list.Add({"a"});
     int clicks = 0;
     late.OnClick = [&] { ++clicks; };
     ASSERT_TRUE(late.HandleAllocated());
@@ -373,8 +373,8 @@ TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
     {
         TForm form(Throwaway(L"List"));
         TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
-        list.Add("a");
-        list.Add("b");
+        list.Add({"a"});
+        list.Add({"b"});
         form.Show();
         ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                              accessible.put()),

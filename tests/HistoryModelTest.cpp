@@ -683,7 +683,7 @@ std::string Differences(const Model& model, const std::vector<std::wstring>& sho
     const TCheckListBox& list = MainForm->UrlListCheckListBox;
     std::vector<std::string> listed, modelled;
     for (size_t index = 0; index < list.Count(); ++index)
-        listed.push_back((list.Checked(index) ? "[x] " : "[ ] ") + WideToUtf8(list.WideText(index)));
+        listed.push_back((list.Checked(index) ? "[x] " : "[ ] ") + WideToUtf8(list.LineText(index).Utf16()));
     for (const Line& line : model.lines())
         modelled.push_back((line.ticked ? "[x] " : "[ ] ") + WideToUtf8(line.text));
     if (listed != modelled)

@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, CheckStripTicksTheLineUnderItBeyondLine65535)
     {
         TCheckListBox::Update update(List());
         for (int index = 0; index < 70000; ++index)
-            List().Add("line" + std::to_string(index));
+            List().Add({"line" + std::to_string(index)});
     }
     SendMessageW(ListWindow(), LB_SETTOPINDEX, 69990, 0);
     Pump();
@@ -366,7 +366,7 @@ TEST_F(MainWindowTest, SelectionStaysWithItsLineAfterADelete)
     ClickAt(ListWindow(), TextOf(2));
     PressKeys({VK_DELETE});
     EXPECT_EQ(List().ItemIndex(), 1);
-    EXPECT_EQ(List().Text(1), "c");
+    EXPECT_EQ(List().LineText(1).ansiBytes, "c");
     Tick({1});  // ticks and selects "c"
     PressKeys({VK_DELETE});
     EXPECT_EQ(List().ItemIndex(), -1);
@@ -517,12 +517,12 @@ TEST_F(MainWindowTest, LineOutsideTheCodePageKeepsItsTextWhenItMoves)
     SeedKeyRaw(typedUrlsPath, {{"url1", WideSz(L"a")}, {"url2", WideSz(foreign)}});
     Start({});
     ASSERT_EQ(List().Count(), 2u);
-    EXPECT_EQ(List().WideText(1), foreign);
+    EXPECT_EQ(List().LineText(1).Utf16(), foreign);
     Tick({0});
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKeyRaw(typedUrlsPath), (KeyContents{{"url1", WideSz(foreign)}}));
     ASSERT_EQ(List().Count(), 1u);
-    EXPECT_EQ(List().WideText(0), foreign);
+    EXPECT_EQ(List().LineText(0).Utf16(), foreign);
     DoubleClickAt(ListWindow(), TextOf(0));
     EXPECT_EQ(ShellOpened(), WideTexts{foreign});
 }

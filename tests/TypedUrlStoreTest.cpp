@@ -29,22 +29,27 @@ std::vector<TypedUrl> Lines(const Addresses& addresses)
 {
     std::vector<TypedUrl> lines;
     for (const std::string& address : addresses)
-        lines.push_back({address, {}, std::nullopt});
+        lines.push_back({{address}, std::nullopt});
     return lines;
 }
 
 // A line as a load handed it over, kept beyond the call.
 struct LoadedLine {
-    std::string address;
-    std::wstring original;
+    AnsiText address;
     std::optional<StoredValue> time;
 };
+
+// The line's address kept, without its time.
+LoadedLine AddressOf(const TypedUrl& line)
+{
+    return {{std::string(line.address.ansiBytes), std::wstring(line.address.utf16Original)}, std::nullopt};
+}
 
 std::vector<LoadedLine> LoadLines()
 {
     std::vector<LoadedLine> lines;
     LoadTypedUrls([&](const TypedUrl& line) {
-        lines.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+        lines.push_back(AddressOf(line));
         if (line.time)
             lines.back().time = Raw(line.time->type, std::string(line.time->bytes));
     });
@@ -54,7 +59,7 @@ std::vector<LoadedLine> LoadLines()
 // A view of the loaded line, valid while it lives.
 TypedUrl LineOf(const LoadedLine& line)
 {
-    TypedUrl typed{line.address, line.original, std::nullopt};
+    TypedUrl typed{line.address.View(), std::nullopt};
     if (line.time)
         typed.time = VisitTime{line.time->type, line.time->bytes};
     return typed;
@@ -93,8 +98,8 @@ Outcome RunOperation(const Operation& operation)
         case Operation::LoadThenRewrite: {
             std::vector<LoadedLine> loaded;
             LoadTypedUrls([&](const TypedUrl& line) {
-                outcome.delivered.emplace_back(line.address);
-                loaded.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+                outcome.delivered.emplace_back(line.address.ansiBytes);
+                loaded.push_back(AddressOf(line));
             });
             if (operation.kind == Operation::LoadThenRewrite)
                 RewriteTypedUrls(LinesOf(loaded));
@@ -369,14 +374,14 @@ public:
     void Tick(const std::string& address)
     {
         for (size_t index = 0; index < lines_.size(); ++index)
-            if (lines_[index].address == address)
+            if (lines_[index].address.ansiBytes == address)
                 ticked_[index] = true;
     }
     Addresses Shown() const
     {
         Addresses shown;
         for (const LoadedLine& line : lines_)
-            shown.push_back(line.address);
+            shown.push_back(line.address.ansiBytes);
         return shown;
     }
     bool leads = false;
@@ -401,12 +406,12 @@ private:
     {
         std::vector<LoadedLine> shown;
         for (const TypedUrl& line : run)
-            shown.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+            shown.push_back(AddressOf(line));
         *this = List(shown);
     }
     void AppendLine(const TypedUrl& line) override
     {
-        lines_.push_back({std::string(line.address), std::wstring(line.original), std::nullopt});
+        lines_.push_back(AddressOf(line));
         ticked_.push_back(false);
     }
 
@@ -794,13 +799,13 @@ TEST_F(StoreTest, RewriteWritesBackExactlyWhatLoadDelivered)
     const auto writtenRaw = ReadKeyRaw(keyPath);
     for (size_t index = 1; index < moved.size(); ++index) {
         const std::string name = TypedUrlValueName(static_cast<int>(index + 1));
-        EXPECT_EQ(written->at(name), Sz(moved[index].address)) << name;
+        EXPECT_EQ(written->at(name), Sz(moved[index].address.ansiBytes)) << name;
         EXPECT_EQ(writtenRaw->at(name), WideSz(TextOf(before->at(TypedUrlValueName(static_cast<int>(index))))))
             << name;
     }
     if (GetACP() == 1252) {
         for (size_t index = 0; index < seeded.size(); ++index)
-            EXPECT_EQ(moved[index + 1].address, seeded[index]) << "every byte survives under 1252";
+            EXPECT_EQ(moved[index + 1].address.ansiBytes, seeded[index]) << "every byte survives under 1252";
     }
 }
 
@@ -810,10 +815,10 @@ TEST_F(StoreTest, LineOutsideTheCodePageKeepsItsTextAndOnlySuchLinesCarryIt)
     SeedKeyRaw(keyPath, {{"url3", WideSz(foreign)}});
     const auto lines = LoadLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].original, L"");
-    EXPECT_EQ(lines[1].original, L"") << "the code page's own bytes need no original";
-    EXPECT_EQ(lines[2].original, foreign);
-    EXPECT_EQ(lines[2].address, WideToAnsi(foreign));
+    EXPECT_EQ(lines[0].address.utf16Original, L"");
+    EXPECT_EQ(lines[1].address.utf16Original, L"") << "the code page's own bytes need no original";
+    EXPECT_EQ(lines[2].address.utf16Original, foreign);
+    EXPECT_EQ(lines[2].address.ansiBytes, WideToAnsi(foreign));
 }
 
 TEST_F(StoreTest, AppendWritesTheTextAsTyped)

@@ -23,7 +23,7 @@ void ListedHistory::Append(std::wstring_view address) { TypedUrlStore::AppendTyp
 
 TypedUrl ListedHistory::Line(size_t index) const
 {
-    return {list_.Text(index), list_.Original(index), times_.Find(list_.Data(index))};
+    return {list_.LineText(index), times_.Find(list_.Data(index))};
 }
 
 void ListedHistory::RemoveTicked()
@@ -41,4 +41,4 @@ void ListedHistory::ShowRun(const std::vector<TypedUrl>& run)
         AppendLine(line);
 }
 
-void ListedHistory::AppendLine(const TypedUrl& line) { list_.Add(line.address, times_.Add(line.time), line.original); }
+void ListedHistory::AppendLine(const TypedUrl& line) { list_.Add(line.address, times_.Add(line.time)); }

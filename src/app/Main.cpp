@@ -133,5 +133,5 @@ void TMainForm::UrlListCheckListBoxDblClick()
 {
     for (size_t index = 0; index < UrlListCheckListBox.Count(); ++index)
         if (UrlListCheckListBox.Selected(index))
-            ShellOpen(UrlListCheckListBox.WideText(index));
+            ShellOpen(UrlListCheckListBox.LineText(index).Utf16());
 }

@@ -67,9 +67,9 @@ int TCheckListBox::LineFromPoint(POINT point) const
     return line < Count() ? static_cast<int>(line) : -1;
 }
 
-void TCheckListBox::Add(std::string_view text, LineData data, std::wstring_view original)
+void TCheckListBox::Add(AnsiTextView text, LineData data)
 {
-    lines_.Add(text, data, original);
+    lines_.Add(text, data);
     if (!updating_)
         SyncCount();
 }

@@ -29,9 +29,7 @@ public:
 
     // The lines as the model holds them (see TCheckListLines).
     size_t Count() const { return lines_.Count(); }
-    std::string_view Text(size_t index) const { return lines_.Text(index); }
-    std::wstring_view Original(size_t index) const { return lines_.Original(index); }
-    std::wstring WideText(size_t index) const { return lines_.WideText(index); }
+    AnsiTextView LineText(size_t index) const { return lines_.LineText(index); }
     const std::string& LinesText() const { return lines_.LinesText(); }
     using LineData = TCheckListLines::LineData;
     LineData Data(size_t index) const { return lines_.Data(index); }
@@ -41,8 +39,8 @@ public:
     int ItemIndex() const;  // -1 when no line is selected
     void SetItemIndex(int index);
 
-    // Appends an unticked line; `original` only where `text` cannot give it back.
-    void Add(std::string_view text, LineData data = 0, std::wstring_view original = {});
+    // Appends an unticked line.
+    void Add(AnsiTextView text, LineData data = 0);
     // Removes every ticked line, from the last to the first; the selected
     // line stays selected where it now stands.
     void DeleteChecked();

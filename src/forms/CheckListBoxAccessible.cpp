@@ -28,7 +28,7 @@ void TCheckListBox::NoteSelection()
 // One event for the whole list, however many lines changed.
 void TCheckListBox::LinesChanged() const { NotifyLineEvent(EVENT_OBJECT_REORDER, Window(), CHILDID_SELF); }
 
-std::wstring TCheckListBox::LineName(size_t index) const { return WideText(index); }
+std::wstring TCheckListBox::LineName(size_t index) const { return LineText(index).Utf16(); }
 
 bool TCheckListBox::LineOnScreen(size_t index, RECT& screen) const
 {

@@ -22,25 +22,18 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
 
 }  // namespace
 
-std::string_view TCheckListLines::Text(size_t index) const
+std::string_view TCheckListLines::Bytes(size_t index) const
 {
     const size_t start = starts_.at(index);
     const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
     return std::string_view(text_).substr(start, end - start - lineEnd.size());
 }
 
-std::wstring_view TCheckListLines::Original(size_t index) const
+AnsiTextView TCheckListLines::LineText(size_t index) const
 {
-    if (index >= Count())
-        throw std::out_of_range("line index");
+    const std::string_view bytes = Bytes(index);
     const std::uint32_t original = originalOf_.At(index);
-    return original ? std::wstring_view(originals_[original - 1]) : std::wstring_view();
-}
-
-std::wstring TCheckListLines::WideText(size_t index) const
-{
-    const std::wstring_view original = Original(index);
-    return original.empty() ? AnsiToWide(Text(index)) : std::wstring(original);
+    return {bytes, original ? std::wstring_view(originals_[original - 1]) : std::wstring_view()};
 }
 
 TCheckListLines::LineData TCheckListLines::Data(size_t index) const
@@ -50,16 +43,16 @@ TCheckListLines::LineData TCheckListLines::Data(size_t index) const
     return data_.At(index);
 }
 
-void TCheckListLines::Add(std::string_view text, LineData data, std::wstring_view original)
+void TCheckListLines::Add(AnsiTextView text, LineData data)
 {
     const size_t before = Count();
     std::uint32_t originalNumber = 0;
-    if (!original.empty()) {
-        originals_.emplace_back(original);
+    if (!text.utf16Original.empty()) {
+        originals_.emplace_back(text.utf16Original);
         originalNumber = static_cast<std::uint32_t>(originals_.size());
     }
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-    text_.append(text).append(lineEnd);
+    text_.append(text.ansiBytes).append(lineEnd);
     marks_.push_back(false);
     data_.Append(before, data);
     originalOf_.Append(before, originalNumber);
@@ -79,7 +72,7 @@ int TCheckListLines::DeleteChecked(int followed)
             continue;
         if (static_cast<int>(index) == followed)
             nowAt = static_cast<int>(kept);
-        const size_t length = Text(index).size() + lineEnd.size();
+        const size_t length = Bytes(index).size() + lineEnd.size();
         if (written != starts_[index])
             std::memmove(text_.data() + written, text_.data() + starts_[index], length);
         starts_[kept] = static_cast<std::uint32_t>(written);
@@ -112,7 +105,7 @@ void TCheckListLines::InvertChecked() { marks_.flip(); }
 int TCheckListLines::FindPrefix(const std::wstring& prefix) const
 {
     for (size_t index = 0; index < Count(); ++index) {
-        if (StartsWithIgnoringCase(WideText(index), prefix))
+        if (StartsWithIgnoringCase(LineText(index).Utf16(), prefix))
             return static_cast<int>(index);
     }
     return -1;

@@ -8,6 +8,7 @@
 // CR or LF bytes. Data and originals take no room until a line has one.
 
 #include "forms/SparseColumn.h"
+#include "sys/TextConversion.h"
 
 #include <cstdint>
 #include <string>
@@ -19,13 +20,9 @@ public:
     using LineData = std::uint32_t;
 
     size_t Count() const { return starts_.size(); }
-    // A view of the line's bytes, valid until the lines change.
-    std::string_view Text(size_t index) const;
-    // The line's UTF-16 original, valid until the lines change; empty when
-    // its bytes hold the whole text.
-    std::wstring_view Original(size_t index) const;
-    // The text that the line stands for: its original, or its bytes.
-    std::wstring WideText(size_t index) const;
+    // The line's bytes and, where they cannot give its text back, its
+    // original; valid until the lines change.
+    AnsiTextView LineText(size_t index) const;
     // Every line's bytes followed by CR LF, one after the other.
     const std::string& LinesText() const { return text_; }
     LineData Data(size_t index) const;
@@ -34,8 +31,8 @@ public:
     // How many originals the lines hold.
     size_t OriginalCount() const { return originals_.size(); }
 
-    // Appends an unticked line; `original` only where `text` cannot give it back.
-    void Add(std::string_view text, LineData data = 0, std::wstring_view original = {});
+    // Appends an unticked line.
+    void Add(AnsiTextView text, LineData data = 0);
     // Removes every ticked line, with its data and its original. Returns
     // where the line at `followed` now stands: -1 when it went, or for -1.
     int DeleteChecked(int followed);
@@ -47,6 +44,8 @@ public:
     int FindPrefix(const std::wstring& prefix) const;
 
 private:
+    std::string_view Bytes(size_t index) const;
+
     std::string text_;
     std::vector<std::uint32_t> starts_;  // where each line begins in text_
     std::vector<bool> marks_;

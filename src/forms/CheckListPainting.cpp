@@ -27,7 +27,7 @@ void DrawCheckListLine(const DRAWITEMSTRUCT& item, const TCheckListLines& lines,
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     Selection chosen(dc, font);
-    const std::wstring shown = lines.WideText(item.itemID);
+    const std::wstring shown = lines.LineText(item.itemID).Utf16();
     RECT inner = text;
     inner.left += 1;
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);

@@ -202,7 +202,7 @@ void WriteLines(Keys& keys, const std::vector<TypedUrl>& lines, const StoredRun&
     std::vector<std::wstring> texts;
     texts.reserve(lines.size());
     for (const TypedUrl& line : lines)
-        texts.push_back(TextOf(line));
+        texts.push_back(line.address.Utf16());
     std::vector<Target> targets;
     targets.reserve(lines.size());
     for (size_t index = 0; index < lines.size(); ++index)
@@ -217,7 +217,7 @@ bool ListShows(const ListedRun& list, const StoredRun& run)
         return false;
     for (size_t index = 0; index < run.size(); ++index) {
         const TypedUrl line = list.Line(index);
-        if (TextOf(line) != run[index].text || !SameTime(line.time, run[index].time))
+        if (line.address.Utf16() != run[index].text || !SameTime(line.time, run[index].time))
             return false;
     }
     return true;
@@ -230,7 +230,7 @@ std::vector<Target> RunWithoutTicked(const ListedRun& list, const StoredRun& run
     std::map<std::wstring, size_t> ticked;
     for (size_t index = 0; index < list.Count(); ++index)
         if (list.Ticked(index))
-            ++ticked[TextOf(list.Line(index))];
+            ++ticked[list.Line(index).address.Utf16()];
     std::vector<Target> kept;
     for (const StoredLine& line : run) {
         const auto found = ticked.find(line.text);
@@ -253,18 +253,13 @@ void ShowLines(ListedRun& list, const std::vector<Target>& lines)
     std::vector<TypedUrl> shown;
     shown.reserve(lines.size());
     for (size_t index = 0; index < lines.size(); ++index)
-        shown.push_back({texts[index].ansi, texts[index].original, lines[index].time});
+        shown.push_back({texts[index].View(), lines[index].time});
     list.ShowRun(shown);
 }
 
 }  // namespace
 
 std::string TypedUrlValueName(int index) { return "url" + std::to_string(index); }
-
-std::wstring TextOf(const TypedUrl& line)
-{
-    return line.original.empty() ? AnsiToWide(line.address) : std::wstring(line.original);
-}
 
 void LoadTypedUrls(const TypedUrlSink& sink)
 {
@@ -278,7 +273,7 @@ void LoadTypedUrls(const TypedUrlSink& sink)
         if (text.empty())
             return;
         const AnsiText address = ToAnsiText(text);
-        sink({address.ansi, address.original, times.ReadData(name)});
+        sink({address.View(), times.ReadData(name)});
     }
 }
 
@@ -328,7 +323,7 @@ void AppendTypedUrl(std::wstring_view address, ListedRun& list)
     const std::string name = keys.Append(run, address);
     if (shown) {
         const AnsiText added = ToAnsiText(address);
-        list.AppendLine({added.ansi, added.original, std::nullopt});
+        list.AppendLine({added.View(), std::nullopt});
     } else {
         std::vector<Target> lines;
         lines.reserve(run.size() + 1);

@@ -22,6 +22,7 @@
 // the program's list with the run as it stands (see ListedRun).
 
 #include "sys/Registry.h"
+#include "sys/TextConversion.h"
 
 #include <functional>
 #include <optional>
@@ -40,15 +41,12 @@ std::string TypedUrlValueName(int index);
 // A visit time as the browser stored it: type and bytes, never interpreted.
 using VisitTime = RegistryData;
 
-// One line of the history: its address and, when it has one, its time.
+// One line of the history: its address and, when it has one, its time. The
+// address's Utf16() is the text that the registry holds.
 struct TypedUrl {
-    std::string_view address;    // in the ANSI code page
-    std::wstring_view original;  // the text itself, only when `address` cannot give it back
+    AnsiTextView address;
     std::optional<VisitTime> time;
 };
-
-// The text that a line stands for, as the registry is to hold it.
-std::wstring TextOf(const TypedUrl& line);
 
 // Called for each line as soon as it is read; the views last for the call.
 using TypedUrlSink = std::function<void(const TypedUrl& line)>;

@@ -32,10 +32,15 @@ std::wstring AnsiToWide(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
 std::string WideToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
 std::string WideToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
 
-AnsiText ToAnsiText(std::wstring_view text)
+std::wstring AnsiTextView::Utf16() const
 {
-    AnsiText kept{WideToAnsi(text), {}};
-    if (AnsiToWide(kept.ansi) != text)
-        kept.original.assign(text);
+    return utf16Original.empty() ? AnsiToWide(ansiBytes) : std::wstring(utf16Original);
+}
+
+AnsiText ToAnsiText(std::wstring_view utf16)
+{
+    AnsiText kept{WideToAnsi(utf16), {}};
+    if (AnsiToWide(kept.ansiBytes) != utf16)
+        kept.utf16Original.assign(utf16);
     return kept;
 }

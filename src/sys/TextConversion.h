@@ -10,10 +10,23 @@ std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
 std::string WideToUtf8(std::wstring_view wide);
 
-// A text as the program keeps it: its bytes in the ANSI code page and, only
-// when those bytes cannot give the text back, the UTF-16 original beside them.
-struct AnsiText {
-    std::string ansi;
-    std::wstring original;  // empty when `ansi` holds the whole text
+// A text as the program carries it from the registry through the list and
+// back: its bytes in the ANSI code page (what the system's A functions read)
+// and, only when those bytes cannot give the text back, its UTF-16 original
+// beside them. A view: it lasts as long as the texts it looks at.
+struct AnsiTextView {
+    std::string_view ansiBytes;
+    std::wstring_view utf16Original{};  // empty when `ansiBytes` hold the whole text
+
+    // The text it stands for: the original, or the bytes converted.
+    std::wstring Utf16() const;
 };
-AnsiText ToAnsiText(std::wstring_view text);
+
+// The same, holding its texts.
+struct AnsiText {
+    std::string ansiBytes;
+    std::wstring utf16Original;
+
+    AnsiTextView View() const { return {ansiBytes, utf16Original}; }
+};
+AnsiText ToAnsiText(std::wstring_view utf16);

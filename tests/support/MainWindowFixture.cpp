@@ -45,7 +45,7 @@ std::vector<std::string> MainWindowTest::Lines() const
 {
     std::vector<std::string> lines;
     for (size_t index = 0; index < List().Count(); ++index)
-        lines.emplace_back(List().Text(index));
+        lines.emplace_back(List().LineText(index).ansiBytes);
     return lines;
 }
 
