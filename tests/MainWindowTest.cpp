@@ -527,6 +527,64 @@ TEST_F(MainWindowTest, LineOutsideTheCodePageKeepsItsTextWhenItMoves)
     EXPECT_EQ(ShellOpened(), WideTexts{foreign});
 }
 
+// A rectangle's pixels, top row first, as 32-bit colours.
+std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    MemoryDC copy(source);
+    Bitmap bitmap(CreateCompatibleBitmap(source, width, height));
+    {
+        Selection into(copy.get(), bitmap.get());
+        BitBlt(copy.get(), 0, 0, width, height, source, area.left, area.top, SRCCOPY);
+    }
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof format.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    GetDIBits(copy.get(), bitmap.get(), 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+    return pixels;
+}
+
+// What the system draws for `text` in the list's font and colours, in a
+// line of the list's size from where the list draws a line's text: the
+// pixels from there to the line's end.
+std::vector<std::uint32_t> SystemDrawing(const std::wstring& text, HFONT font, SIZE line, int textLeft)
+{
+    WindowDC screen(nullptr);
+    MemoryDC dc(screen.get());
+    Bitmap bitmap(CreateCompatibleBitmap(screen.get(), line.cx, line.cy));
+    Selection into(dc.get(), bitmap.get());
+    Selection chosen(dc.get(), font);
+    const RECT whole{0, 0, line.cx, line.cy};
+    FillRect(dc.get(), &whole, GetSysColorBrush(COLOR_WINDOW));
+    SetBkMode(dc.get(), TRANSPARENT);
+    SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
+    RECT inner{textLeft, 0, line.cx, line.cy};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    return PixelsOf(dc.get(), inner);
+}
+
+// A line whose text the code page lacks is drawn as that text, not as the
+// bytes that stand in for it ("?" marks).
+TEST_F(MainWindowTest, LineOutsideTheCodePageIsDrawnAsItsText)
+{
+    const std::wstring foreign = L"\xD55C\xAD6D\xC5B4.example";
+    SeedKeyRaw(typedUrlsPath, {{"url1", WideSz(L"a")}, {"url2", WideSz(foreign)}, {"url3", WideSz(L"b")}});
+    SetCursorPos(0, 0);  // no tooltip over the line
+    Start({});
+    ASSERT_EQ(List().Count(), 3u);
+    RECT item{};
+    SendMessageW(ListWindow(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    UpdateWindow(ListWindow());
+    const int textLeft = TCheckListBox::checkStripWidth + 2;
+    const SIZE line{item.right - item.left, item.bottom - item.top};
+    const RECT textArea{item.left + textLeft, item.top, item.right, item.bottom};
+    const std::vector<std::uint32_t> shown = PixelsOf(WindowDC(ListWindow()).get(), textArea);
+    EXPECT_TRUE(shown == SystemDrawing(foreign, MainForm->FontHandle(), line, textLeft))
+        << "line 1 is not drawn as the system draws its text";
+    EXPECT_TRUE(shown != SystemDrawing(L"???.example", MainForm->FontHandle(), line, textLeft))
+        << "the reference cannot tell the text from its stand-in";
+}
+
 // The run is read before anything is written: a value that is no string stops
 // the rewrite with the key as it was.
 TEST_F(MainWindowTest, DeleteOverAValueThatIsNoStringShowsTheErrorAndChangesNothing)
