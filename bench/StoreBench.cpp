@@ -116,7 +116,7 @@ private:
     size_t Count() const override { return count_; }
     TypedUrl Line(size_t index) const override
     {
-        TypedUrl line{run_[index], {}, std::nullopt};
+        TypedUrl line{{run_[index]}, std::nullopt};
         if (withTimes_)
             line.time = VisitTime{REG_BINARY, times_[index]};
         return line;
