@@ -533,7 +533,7 @@ void DeleteAndRewrite(std::vector<LoadedLine> lines, const std::vector<int>& tic
     for (auto line = ticked.rbegin(); line != ticked.rend(); ++line)
         lines.erase(lines.begin() + *line);
     for (const std::string& address : added)
-        lines.push_back({address, {}, std::nullopt});
+        lines.push_back({{address, L""}, std::nullopt});
     RewriteTypedUrls(LinesOf(lines));
 }
 
@@ -788,7 +788,7 @@ TEST_F(StoreTest, RewriteWritesBackExactlyWhatLoadDelivered)
     SeedKeyRaw(keyPath, {{"url7", WideSz(L"\x0E01\x00E9\x20AC")}, {"url8", WideSz(foreign)}});
     const auto before = ReadKeyRaw(keyPath);
 
-    std::vector<LoadedLine> moved = {{"first", L"", std::nullopt}};
+    std::vector<LoadedLine> moved = {{{"first", L""}, std::nullopt}};
     for (const LoadedLine& line : LoadLines())
         moved.push_back(line);
     ASSERT_EQ(moved.size(), seeded.size() + 3);

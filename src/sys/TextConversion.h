@@ -15,8 +15,12 @@ std::string WideToUtf8(std::wstring_view wide);
 // and, only when those bytes cannot give the text back, its UTF-16 original
 // beside them. A view: it lasts as long as the texts it looks at.
 struct AnsiTextView {
+    AnsiTextView(std::string_view bytes, std::wstring_view original = {}) : ansiBytes(bytes), utf16Original(original)
+    {
+    }
+
     std::string_view ansiBytes;
-    std::wstring_view utf16Original{};  // empty when `ansiBytes` hold the whole text
+    std::wstring_view utf16Original;  // empty when `ansiBytes` hold the whole text
 
     // The text it stands for: the original, or the bytes converted.
     std::wstring Utf16() const;
