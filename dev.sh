@@ -224,7 +224,7 @@ binary_checks() {
     # The Clang build's own CTest would first list its test programs, which
     # needs a display: its hardening is checked here directly.
     {
-        ctest --test-dir "$BUILD" --output-on-failure -R '^(ReproducibleBuild|binary\..*|sources\..*)$' &&
+        ctest --test-dir "$BUILD/tests/checks" --output-on-failure &&
             "$ROOT/tools/check-binary.sh" hardening x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm \
                 "$CLANG_BUILD/src/Tavrel.exe" 64 "${clang[@]}" &&
             "$ROOT/tools/check-binary.sh" hardening i686-w64-mingw32-objdump i686-w64-mingw32-nm \
