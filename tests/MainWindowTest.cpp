@@ -527,23 +527,6 @@ TEST_F(MainWindowTest, LineOutsideTheCodePageKeepsItsTextWhenItMoves)
     EXPECT_EQ(ShellOpened(), WideTexts{foreign});
 }
 
-// A rectangle's pixels, top row first, as 32-bit colours.
-std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area)
-{
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    MemoryDC copy(source);
-    Bitmap bitmap(CreateCompatibleBitmap(source, width, height));
-    {
-        Selection into(copy.get(), bitmap.get());
-        BitBlt(copy.get(), 0, 0, width, height, source, area.left, area.top, SRCCOPY);
-    }
-    BITMAPINFO format{};
-    format.bmiHeader = {sizeof format.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    GetDIBits(copy.get(), bitmap.get(), 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
-    return pixels;
-}
-
 // What the system draws for `text` in the list's font and colours, in a
 // line of the list's size from where the list draws a line's text: the
 // pixels from there to the line's end.

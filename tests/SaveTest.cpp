@@ -118,32 +118,24 @@ DialogOffer ReadOffer(HWND dialog)
     return offer;
 }
 
-// The top-left 32 × 32 pixels of a window as the screen shows them.
-std::vector<COLORREF> PixelsOf(HDC dc)
-{
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels.push_back(GetPixel(dc, x, y));
-    return pixels;
-}
+// The top-left 32 × 32 pixels, where an image control draws its icon.
+const RECT iconArea{0, 0, 32, 32};
 
 // A system icon as an image control of ours draws it, on the button face.
-std::vector<COLORREF> DrawnIcon(const wchar_t* icon)
+std::vector<std::uint32_t> DrawnIcon(const wchar_t* icon)
 {
     const WindowDC screen(nullptr);
     const MemoryDC memory(screen.get());
     const Bitmap bitmap(CreateCompatibleBitmap(screen.get(), 32, 32));
     const Selection selected(memory.get(), bitmap.get());
-    RECT all{0, 0, 32, 32};
-    FillRect(memory.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(memory.get(), &iconArea, GetSysColorBrush(COLOR_BTNFACE));
     DrawIconEx(memory.get(), 0, 0, LoadIconW(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL);
-    return PixelsOf(memory.get());
+    return PixelsOf(memory.get(), iconArea);
 }
 
 std::wstring IconShownBy(HWND image)
 {
-    const std::vector<COLORREF> shown = PixelsOf(WindowDC(image).get());
+    const std::vector<std::uint32_t> shown = PixelsOf(WindowDC(image).get(), iconArea);
     if (shown == DrawnIcon(IDI_HAND))
         return L"error";
     return shown == DrawnIcon(IDI_WARNING) ? L"warning" : L"another";

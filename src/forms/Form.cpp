@@ -68,8 +68,7 @@ void TForm::CreateWindows()
     const WindowClass formClass{CurrentFormsLook().formClass.c_str(), CS_DBLCLKS, nullptr,
                                 reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     CreateOwnWindow(formClass, params);
-    if (menu_)
-        ::SetMenu(Window(), menu_->CreateHandle());  // the window owns the bar from here on
+    AttachMenuBar();
     if (settings_.borderStyle == TBorderStyle::Dialog)
         TrimSystemMenu(Window());
     if (HICON icon = owner && settings_.showIcon ? owner->Icon() : nullptr) {
@@ -123,9 +122,15 @@ void TForm::SetMenu(TMainMenu& menu)
     menu_ = &menu;
     if (!Window())
         return;
-    ::SetMenu(Window(), menu.CreateHandle());  // the window owns the bar from here on
+    AttachMenuBar();
     // A form given by its client size keeps that size with the menu bar added.
     ApplySize();
+}
+
+void TForm::AttachMenuBar()
+{
+    if (menu_)
+        ::SetMenu(Window(), menu_->CreateHandle());  // the window owns the bar from here on
 }
 
 int TForm::AddControl(TWinControl& control)
@@ -228,7 +233,7 @@ void TForm::AlignControls()
     RECT client;
     GetClientRect(Window(), &client);
     for (const auto& [id, control] : controls_)
-        if (control->align == TAlign::Client && control->HandleAllocated())  // not yet while the form's is made
+        if (control->align == TAlign::Client && control->HandleAllocated())  // none while the form's own is made
             MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
 }
 

@@ -81,6 +81,7 @@ private:
     SIZE OuterSize() const;
     // Gives the window the size that the settings ask for.
     void ApplySize();
+    void AttachMenuBar();
     void PlaceAtFirstShowing();
     void AlignControls();
     void RestoreFocus();

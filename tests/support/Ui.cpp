@@ -1,6 +1,8 @@
 #include "support/Ui.h"
 
 #include "forms/Application.h"
+#include "sys/DeviceContext.h"
+#include "sys/Handles.h"
 
 #include <utility>
 #include <vector>
@@ -218,6 +220,22 @@ std::wstring ClassOf(HWND window)
     wchar_t name[256] = L"";
     GetClassNameW(window, name, 256);
     return name;
+}
+
+std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    MemoryDC copy(source);
+    Bitmap bitmap(CreateCompatibleBitmap(source, width, height));
+    {
+        Selection into(copy.get(), bitmap.get());
+        BitBlt(copy.get(), 0, 0, width, height, source, area.left, area.top, SRCCOPY);
+    }
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof format.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    GetDIBits(copy.get(), bitmap.get(), 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+    return pixels;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Runs the application's message handling for a while.
 void Pump(int milliseconds = 150);
@@ -43,6 +45,9 @@ RECT BoundsInParent(HWND child);
 
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);
+// A rectangle of what a device context shows (a window's, or a memory one
+// with its bitmap), top row first, one 32-bit value per pixel.
+std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area);
 
 // Watches from a second thread for a window of the given class to appear
 // among the top-level windows of the test's thread, then runs `act` on it
