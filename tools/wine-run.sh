@@ -16,4 +16,20 @@ fi
 
 "$here/wine-prefix.sh" ensure "$build"
 source "$here/wine-env.sh" "$(cd "$build" && pwd)/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}"
+
+# CTest lists a test program's tests by running it with --gtest_list_tests,
+# and one failed listing stops the whole lane. Under full load such a start
+# now and then fails without cause in the program (seen: exit 1 with no
+# output; a complete list and a failing exit), and alone it never does. A
+# listing changes nothing, so a failed one is tried again, and only the
+# output of the one that succeeds is handed on.
+if [[ " $* " == *" --gtest_list_tests "* ]]; then
+    for try in 1 2; do
+        if listing=$("$WINE" "$@"); then
+            printf '%s\n' "$listing"
+            exit 0
+        fi
+        echo "wine-run.sh: listing the tests of $1 failed (try $try); trying again" >&2
+    done
+fi
 exec "$WINE" "$@"
