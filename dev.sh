@@ -250,6 +250,25 @@ run_lane() {  # run_lane BUILD LANE DISPLAY [CTest arguments]
     return $status
 }
 
+# CTest lists a test program's tests when it first reads the build's tests
+# after the program was built, and writes the list into the build folder.
+# Two lanes starting together would both list, and one could read the list
+# while the other is writing it (CTest then stops with a parse error). So the
+# tests are listed once, in one lane's prefix, before its lanes start; the
+# lock keeps out the lanes of the same folder started beside.
+list_tests() {  # list_tests BUILD LANE DISPLAY
+    local folder=$1 lane=$2 display=$3
+    {
+        DISPLAY=$display TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$folder" &&
+            DISPLAY=$display TAVREL_LANE=$lane flock "$folder/tests-listed.lock" \
+                ctest --test-dir "$folder" --show-only >/dev/null
+    } 2>"$folder/ctest-listing.log" || {
+        echo "dev.sh: listing the tests of $folder failed:" >&2
+        tail -n 40 "$folder/ctest-listing.log" >&2
+        return 1
+    }
+}
+
 # Lanes of a build side by side (the names in the array LANE-ARRAY); each
 # lane's time, status and log go to REPORTER once it is done.
 run_lanes() {  # run_lanes BUILD NAME LANE-ARRAY REPORTER [CTest arguments]
@@ -257,6 +276,7 @@ run_lanes() {  # run_lanes BUILD NAME LANE-ARRAY REPORTER [CTest arguments]
     local -n lane_names=$3
     shift 4
     local pids=() index lane status=0
+    list_tests "$folder" "${lane_names[0]}" "${DISPLAYS[$folder/${lane_names[0]}]}" || return 1
     for lane in "${lane_names[@]}"; do
         run_lane "$folder" "$lane" "${DISPLAYS[$folder/$lane]}" "$@" &
         pids+=($!)
@@ -287,6 +307,9 @@ lane_beside() {
 failures_in() {  # failures_in LOG: the lines of a lane's CTest log that say what failed
     grep -E '\*\*\*(Failed|Timeout)|: Failure$|^\[  FAILED|^  (Expected|Which is|Actual)|^    Which is|failed at' \
         "$1" | head -n 200
+    # A lane that stopped before running its tests (its prefix, or a listing
+    # of a test program's tests, failed) has no summary: its log's end says why.
+    grep -qE '^[0-9]+% tests passed' "$1" || tail -n 40 "$1"
 }
 summary_of() {  # summary_of LOG NAME
     grep -sE '^[0-9]+% tests passed' "$1" | sed "s/^/dev.sh: $2: /" >&2 || true
