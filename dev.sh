@@ -207,8 +207,10 @@ beside_the_lanes() {
 # as a stage, and a failing one's failures go to the log. Under load a
 # 32-bit program that serves a screen reader now and then crashes (seen: "wine
 # client error: partial write" then qemu's own segmentation fault, a jump to
-# address 1, a breakpoint at exit; never alone, where each passes), so an
-# entry passes when one of three runs does. The log keeps each failed run;
+# address 1, a breakpoint at exit; never alone, where each passes; any 32-bit
+# program that answered a COM call from outside crashes so at its exit, after
+# its exit code is in, so this is the emulator's), so an entry passes when one
+# of three runs does. The log keeps each failed run;
 # the planted calling-convention fault fails all three.
 run_x86_lanes() { run_lanes "$BUILD" "tests GCC i686" X86_LANES lane_beside --repeat until-pass:3; }
 
