@@ -62,12 +62,23 @@ ensure_32bit_wine() {
 
 # The Chinese tests run under zh_CN.UTF-8; without that Unix locale Wine
 # reads every Unix file name as ASCII, and a folder named 张三 cannot even be
-# made. Generated once; the system's default locale stays as it is.
+# made. The locale is enabled in /etc/locale.gen, not only generated: an
+# upgrade of the locales package (installing 32-bit Wine can bring one, to
+# match its C library) rebuilds every locale from that list and drops the
+# rest. The system's default locale stays as it is.
 ensure_chinese_locale() {
-    locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && return 0
-    say "generating the zh_CN.UTF-8 locale"
-    as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+    local list=/etc/locale.gen entry='zh_CN.UTF-8 UTF-8'
+    grep -qx "$entry" "$list" 2>/dev/null && chinese_locale_present && return 0
+    say "enabling and generating the zh_CN.UTF-8 locale"
+    if grep -qx "# *$entry" "$list" 2>/dev/null; then
+        as_root sed -i "s/^# *$entry\$/$entry/" "$list"
+    else
+        echo "$entry" | as_root tee -a "$list" >/dev/null
+    fi
+    as_root locale-gen >/dev/null
+    chinese_locale_present || { say "the zh_CN.UTF-8 locale was not generated"; return 1; }
 }
+chinese_locale_present() { locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; }
 
 # build_in FOLDER TOOLCHAIN [cmake options]: configures, then builds (all, or
 # the targets in BUILD_TARGETS). A folder

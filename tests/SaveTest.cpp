@@ -37,10 +37,16 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
-    // A folder inside it, made now.
+    // A folder inside it, made now. Under Wine a name the Unix locale cannot
+    // spell cannot be made at all, which says more than the save's error.
     std::wstring Folder(const std::wstring& name) const
     {
-        CreateDirectoryW(File(name).c_str(), nullptr);
+        if (!CreateDirectoryW(File(name).c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS)
+                ADD_FAILURE() << "cannot make the folder " << WideToUtf8(name) << " (error " << error
+                              << "); is the Unix locale of this run UTF-8?";
+        }
         return File(name);
     }
 
