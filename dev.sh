@@ -248,17 +248,23 @@ binary_checks() {
     }
 }
 
+# in_lane BUILD LANE DISPLAY COMMAND...: runs the command on the lane's
+# display and in its Wine prefix, made first where it is missing.
+in_lane() {
+    local folder=$1 lane=$2 display=$3
+    shift 3
+    DISPLAY=$display TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$folder" &&
+        DISPLAY=$display TAVREL_LANE=$lane "$@"
+}
+
 # One code page's tests of a build, on a display and a Wine prefix of their
 # own, so that two lanes' windows, focus and keys never meet. Its output and
 # its time go to files beside the build.
 run_lane() {  # run_lane BUILD LANE DISPLAY [CTest arguments]
     local folder=$1 lane=$2 display=$3 start=$SECONDS status=0
     shift 3
-    {
-        DISPLAY=$display TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$folder" &&
-            DISPLAY=$display TAVREL_LANE=$lane ctest --test-dir "$folder" --output-on-failure --timeout 60 \
-                --parallel "$(nproc)" -R "^$lane\\." "$@"
-    } >"$folder/ctest-$lane.log" 2>&1 || status=$?
+    in_lane "$folder" "$lane" "$display" ctest --test-dir "$folder" --output-on-failure --timeout 60 \
+        --parallel "$(nproc)" -R "^$lane\\." "$@" >"$folder/ctest-$lane.log" 2>&1 || status=$?
     echo $((SECONDS - start)) >"$folder/ctest-$lane.seconds"
     return $status
 }
@@ -270,12 +276,9 @@ run_lane() {  # run_lane BUILD LANE DISPLAY [CTest arguments]
 # tests are listed once, in one lane's prefix, before its lanes start; the
 # lock keeps out the lanes of the same folder started beside.
 list_tests() {  # list_tests BUILD LANE DISPLAY
-    local folder=$1 lane=$2 display=$3
-    {
-        DISPLAY=$display TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$folder" &&
-            DISPLAY=$display TAVREL_LANE=$lane flock "$folder/tests-listed.lock" \
-                ctest --test-dir "$folder" --show-only >/dev/null
-    } 2>"$folder/ctest-listing.log" || {
+    local folder=$1
+    in_lane "$@" flock "$folder/tests-listed.lock" ctest --test-dir "$folder" --show-only \
+        >/dev/null 2>"$folder/ctest-listing.log" || {
         echo "dev.sh: listing the tests of $folder failed:" >&2
         tail -n 40 "$folder/ctest-listing.log" >&2
         return 1
@@ -317,15 +320,17 @@ lane_beside() {
     (($3 == 0)) || { echo "dev.sh: the lane $1 failed:"; failures_in "$4"; } >>"$BUILD/beside.log"
 }
 
+CTEST_SUMMARY='^[0-9]+% tests passed'  # CTest's summary line, which a finished run prints
+
 failures_in() {  # failures_in LOG: the lines of a lane's CTest log that say what failed
     grep -E '\*\*\*(Failed|Timeout)|: Failure$|^\[  FAILED|^  (Expected|Which is|Actual)|^    Which is|failed at' \
         "$1" | head -n 200
     # A lane that stopped before running its tests (its prefix, or a listing
     # of a test program's tests, failed) has no summary: its log's end says why.
-    grep -qE '^[0-9]+% tests passed' "$1" || tail -n 40 "$1"
+    grep -qE "$CTEST_SUMMARY" "$1" || tail -n 40 "$1"
 }
 summary_of() {  # summary_of LOG NAME
-    grep -sE '^[0-9]+% tests passed' "$1" | sed "s/^/dev.sh: $2: /" >&2 || true
+    grep -sE "$CTEST_SUMMARY" "$1" | sed "s/^/dev.sh: $2: /" >&2 || true
 }
 
 # Every test on the GCC build, each code page in a lane of its own; unless
