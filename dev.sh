@@ -146,7 +146,7 @@ cleanup() {
     for folder in "$BUILD" "$CLANG_BUILD"; do
         [[ -d $folder ]] || continue
         "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
-        for lane in "${LANES[@]}" "${X86_LANES[@]}"; do
+        for lane in "${LANES[@]}" "${X86_LANES[@]}" "${LANES[@]/%/-dpi144}" "${LANES[@]/%/-dpi192}"; do
             TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
         done
     done
@@ -244,6 +244,7 @@ binary_checks() {
                 "$I686_BUILD/src/Tavrel.exe" 32 "${i686[@]}" &&
             "$ROOT/tools/check-binary.sh" imports i686-w64-mingw32-objdump "$I686_BUILD/src/Tavrel.exe" \
                 "$ROOT/src/res/imports-win32.txt" &&
+            "$ROOT/tools/check-binary.sh" manifest "$I686_BUILD/src/Tavrel.exe" &&
             "$ROOT/tools/check-reproducible.sh" "$ROOT" "$I686_TOOLCHAIN" "$I686_BUILD/src/Tavrel.exe"
     }
 }

@@ -33,17 +33,6 @@ protected:
     static HWND AddWindow() { return AddForm->Handle(); }
     static HWND AboutWindow() { return AboutForm->Handle(); }
 
-    // Opens `dialog` by `open` and runs `script` in it; returns whether the
-    // dialog closed by what the script did.
-    static bool InModal(HWND (*dialog)(), const std::function<void()>& open, const std::function<void()>& script)
-    {
-        ModalScript modal(dialog, script);
-        open();
-        EXPECT_TRUE(modal.Ran()) << "the dialog did not open";
-        Pump(100);
-        return modal.ClosedByItself();
-    }
-
     // The add dialog by Edit → 添加(&A), the About box by F1.
     bool InAddDialog(const std::function<void()>& script)
     {

@@ -527,25 +527,6 @@ TEST_F(MainWindowTest, LineOutsideTheCodePageKeepsItsTextWhenItMoves)
     EXPECT_EQ(ShellOpened(), WideTexts{foreign});
 }
 
-// What the system draws for `text` in the list's font and colours, in a
-// line of the list's size from where the list draws a line's text: the
-// pixels from there to the line's end.
-std::vector<std::uint32_t> SystemDrawing(const std::wstring& text, HFONT font, SIZE line, int textLeft)
-{
-    WindowDC screen(nullptr);
-    MemoryDC dc(screen.get());
-    Bitmap bitmap(CreateCompatibleBitmap(screen.get(), line.cx, line.cy));
-    Selection into(dc.get(), bitmap.get());
-    Selection chosen(dc.get(), font);
-    const RECT whole{0, 0, line.cx, line.cy};
-    FillRect(dc.get(), &whole, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc.get(), TRANSPARENT);
-    SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
-    RECT inner{textLeft, 0, line.cx, line.cy};
-    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
-    return PixelsOf(dc.get(), inner);
-}
-
 // A line whose text the code page lacks is drawn as that text, not as the
 // bytes that stand in for it ("?" marks).
 TEST_F(MainWindowTest, LineOutsideTheCodePageIsDrawnAsItsText)

@@ -8,6 +8,9 @@
 #   check-binary.sh imports OBJDUMP EXE LIST
 #       the DLLs and functions that the exe imports, against the list kept
 #       beside the sources: a new import is a deliberate change of that list
+#   check-binary.sh manifest EXE
+#       the embedded manifest declares per-monitor DPI awareness: PerMonitorV2
+#       (Windows 10 1703 and later, PerMonitor after it) and true/pm before
 set -euo pipefail
 
 fail() { echo "check-binary.sh: $*" >&2; failed=1; }
@@ -63,12 +66,22 @@ imports() {
     fi
 }
 
+manifest() {
+    local exe=$1 text
+    # The manifest is stored as UTF-8 text in the resources.
+    text=$(tr -d '\r\n' <"$exe" | grep -a -o '<windowsSettings>.*</windowsSettings>' || true)
+    grep -q '<dpiAwareness[^>]*>PerMonitorV2, *PerMonitor</dpiAwareness>' <<<"$text" ||
+        fail "the manifest of $exe declares no dpiAwareness PerMonitorV2, PerMonitor"
+    grep -q '<dpiAware[^>]*>true/pm</dpiAware>' <<<"$text" || fail "the manifest of $exe declares no dpiAware true/pm"
+}
+
 mode=$1
 shift
 case $mode in
     hardening) hardening "$@" ;;
     imports) imports "$@" ;;
-    *) echo "usage: $0 hardening|imports ..." >&2; exit 2 ;;
+    manifest) manifest "$@" ;;
+    *) echo "usage: $0 hardening|imports|manifest ..." >&2; exit 2 ;;
 esac
 ((failed == 0)) && echo "check-binary.sh $mode: ok"
 exit $failed

@@ -4,7 +4,11 @@
 #   wine-prefix.sh stop BUILD     end every Wine process of that prefix
 # TAVREL_LANE=NAME uses BUILD/wineprefix-NAME instead: a lane of tests with a
 # prefix (and so a server, a desktop and input) of its own. Only the 32-bit
-# lanes' prefixes (x86-*) get Wine's 32-bit half.
+# lanes' prefixes (x86-*) get Wine's 32-bit half. A lane named *-dpiN has a
+# screen of N DPI, on a private X display that `ensure` starts and `stop`
+# ends (BUILD/wineprefix-NAME.display holds its name and process): it runs
+# beside another lane's prefix, and two desktops on one display take each
+# other's clicks. wine-run.sh runs the lane's programs there.
 # Creating takes about 15 s once; later calls return at once.
 set -Eeuo pipefail
 trap 'echo "wine-prefix.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -15,6 +19,35 @@ prefix=$build/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}
 keeper=$build/tools/WineKeeper.exe
 setup_version=5
 source "$here/wine-env.sh" "$prefix"
+
+display_file=$prefix.display
+
+own_display() { [[ ${TAVREL_LANE:-} =~ -dpi[0-9]+$ ]]; }
+
+# Sets DISPLAY to the lane's own display, started where it is not running.
+ensure_own_display() {
+    local name pid
+    if read -r name pid <"$display_file" 2>/dev/null && kill -0 "$pid" 2>/dev/null; then
+        export DISPLAY=$name
+        return
+    fi
+    local number_file
+    number_file=$(mktemp)
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 9>&- &
+    pid=$!
+    for _ in $(seq 100); do
+        if grep -q . "$number_file"; then
+            export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+            rm -f "$number_file"
+            echo "$DISPLAY $pid" >"$display_file"
+            return
+        fi
+        sleep 0.1
+    done
+    rm -f "$number_file"
+    echo "wine-prefix.sh: Xvfb did not start for $prefix" >&2
+    return 1
+}
 
 # The desktop lives on the display that the keeper was started with.
 keeper_alive() {
@@ -30,6 +63,11 @@ start_server() {
     setsid "$WINE" "$keeper" </dev/null >/dev/null 2>&1 9>&- &
     echo $! >"$prefix/keeper.pid"
     echo "${DISPLAY:-}" >"$prefix/keeper.display"
+    # The first processes of a new server start Wine's services, which
+    # inherit their streams. Whichever of the keeper and this one is first,
+    # the services get none of ours, and the caller's own program, run after
+    # this, never starts them with a stream that its caller waits on.
+    "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
 }
 
 configure_prefix() {
@@ -49,12 +87,19 @@ configure_prefix() {
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$prefix/tavrel-setup.reg.txt"; } >"$prefix/drive_c/tavrel-setup.reg"
     "$WINE" regedit /S 'C:\tavrel-setup.reg' </dev/null >/dev/null 2>&1 9>&-
     "$WINE" "$build/tools/SetLegibleMetrics.exe" </dev/null >/dev/null 2>&1 9>&-
+    # Every process started after the server is started afresh (below) has
+    # the new DPI; one running now would keep the old one.
+    if [[ ${TAVREL_LANE:-} =~ -dpi([0-9]+)$ ]]; then
+        "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${BASH_REMATCH[1]}" /f \
+            </dev/null >/dev/null 2>&1 9>&-
+    fi
     "$WINESERVER" -w 9>&-
 }
 
 ensure() {
     exec 9>"$prefix.lock"
     flock 9
+    ! own_display || ensure_own_display
     local setup
     setup=$(cat "$prefix/.tavrel-setup" 2>/dev/null || true)
     if [[ ! -f $prefix/system.reg || $setup != "$setup_version" ]]; then
@@ -84,6 +129,11 @@ stop() {
     [[ -d $prefix ]] || return 0
     "$WINESERVER" -k >/dev/null 2>&1 || true
     rm -f "$prefix/keeper.pid"
+    local name pid
+    if read -r name pid <"$display_file" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        rm -f "$display_file"
+    fi
 }
 
 case $action in

@@ -15,7 +15,13 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 "$here/wine-prefix.sh" ensure "$build"
-source "$here/wine-env.sh" "$(cd "$build" && pwd)/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}"
+prefix=$(cd "$build" && pwd)/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}
+source "$here/wine-env.sh" "$prefix"
+# A lane with a display of its own (see wine-prefix.sh).
+if [[ -f $prefix.display ]]; then
+    read -r DISPLAY _ <"$prefix.display"
+    export DISPLAY
+fi
 
 # CTest lists a test program's tests by running it with --gtest_list_tests,
 # and one failed listing stops the whole lane. Under full load such a start

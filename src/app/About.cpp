@@ -24,7 +24,7 @@ TAboutForm::TAboutForm()
       Label5(*this, POINT{24, 112}, L"Homepage：" + std::wstring(HomepageAddress)),
       Button1(*this, Bounds(200, 136, 75, 25), L"确定(&O)")
 {
-    Image1.SetIcon(Application->Icon());
+    Image1.SetIcon([](int pixels) { return Application->IconOfSize(pixels); });
     Image2.LoadBitmapResource(L"IMAGE2");
     Label5.SetFontColor(homepageBlue);
     Label5.SetCursor(LoadCursorW(nullptr, IDC_HAND));

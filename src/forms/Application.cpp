@@ -14,6 +14,7 @@ TApplication* Application = nullptr;
 namespace {
 
 const wchar_t* const applicationClass = L"TavrelApplication";
+const wchar_t* const iconName = L"MAINICON";
 
 // The window state asked for by whoever started the process.
 int StartupShowCommand()
@@ -68,13 +69,22 @@ void TApplication::Initialize()
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    icon_ = LoadIconW(GetModuleHandleW(nullptr), iconName);
     WindowParams params;
     params.text = title_.c_str();
     params.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
     params.bounds = {x, y, x, y};
     CreateOwnWindow({applicationClass, 0, icon_, nullptr}, params);
+}
+
+HICON TApplication::IconOfSize(int pixels) const
+{
+    IconHandle& icon = sizedIcons_[pixels];
+    if (!icon)
+        icon.reset(static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), iconName, IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR)));
+    return icon.get();
 }
 
 void TApplication::SetTitle(const std::wstring& title)

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ public:
     void Initialize();
     void SetTitle(const std::wstring& title);
     HWND Handle() const override { return Window(); }
-    HICON Icon() const override { return icon_; }
+    HICON IconOfSize(int pixels) const override;
 
     // Creates a form, hidden, and keeps it until the application ends. The
     // first form created is the main form. Its creation handler runs here;
@@ -65,7 +66,8 @@ private:
     void HandleMessage(MSG& message);
 
     std::wstring title_;
-    HICON icon_ = nullptr;
+    HICON icon_ = nullptr;  // the class's, at the system's size
+    mutable std::map<int, IconHandle> sizedIcons_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TForm*> liveForms_;
     TForm* mainForm_ = nullptr;

@@ -28,8 +28,30 @@ TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight)
 
 void TCheckListBox::HandleCreated()
 {
-    SendMessageW(Window(), LB_SETITEMHEIGHT, 0, itemHeight_);
+    SendMessageW(Window(), LB_SETITEMHEIGHT, 0, ItemHeight());
     SyncCount();
+}
+
+void TCheckListBox::DpiChanged()
+{
+    SendMessageW(Window(), LB_SETITEMHEIGHT, 0, ItemHeight());
+    if (tooltip_)
+        SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
+}
+
+void TCheckListBox::BeforeDpiChange()
+{
+    if (HandleAllocated())
+        keptView_ = {SendMessageW(Window(), LB_GETTOPINDEX, 0, 0), ItemIndex()};
+}
+
+void TCheckListBox::AfterDpiChange()
+{
+    if (!HandleAllocated())
+        return;
+    if (keptView_.selected >= 0)
+        SendMessageW(Window(), LB_SETCURSEL, keptView_.selected, 0);
+    SendMessageW(Window(), LB_SETTOPINDEX, keptView_.top, 0);
 }
 
 TCheckListBox::~TCheckListBox() { DropAccessible(); }
@@ -63,7 +85,7 @@ int TCheckListBox::LineFromPoint(POINT point) const
     if (point.y < 0)
         return -1;
     const auto top = static_cast<size_t>(SendMessageW(Window(), LB_GETTOPINDEX, 0, 0));
-    const size_t line = top + static_cast<size_t>(point.y / itemHeight_);
+    const size_t line = top + static_cast<size_t>(point.y / ItemHeight());
     return line < Count() ? static_cast<int>(line) : -1;
 }
 
@@ -157,7 +179,7 @@ void TCheckListBox::Toggle(size_t index)
 
 void TCheckListBox::ToggleAt(POINT point)
 {
-    if (point.x >= checkStripWidth)
+    if (point.x >= Scaled(checkStripWidth))
         return;
     const int line = LineFromPoint(point);
     if (line >= 0)
@@ -186,7 +208,7 @@ void TCheckListBox::ShowPopupMenu(LPARAM position)
         RECT item{0, 0, 0, 0};
         if (ItemIndex() >= 0)
             SendMessageW(Handle(), LB_GETITEMRECT, ItemIndex(), reinterpret_cast<LPARAM>(&item));
-        point = {item.left + checkStripWidth, item.bottom};
+        point = {item.left + Scaled(checkStripWidth), item.bottom};
         ClientToScreen(Handle(), &point);
     }
     popupMenu->Popup(Parent().Handle(), point);
@@ -263,7 +285,8 @@ std::optional<LRESULT> TCheckListBox::Reflected(UINT message, WPARAM wParam, LPA
         return 0;
     }
     if (message == WM_DRAWITEM) {
-        DrawCheckListLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), lines_, Parent().FontHandle());
+        DrawCheckListLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), lines_, Parent().FontHandle(),
+                          Parent().Dpi());
         return TRUE;
     }
     return std::nullopt;

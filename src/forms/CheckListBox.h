@@ -24,6 +24,7 @@ class TPopupMenu;
 // change.
 class TCheckListBox : public TWinControl, private TAccessibleLines {
 public:
+    // The item height is given at 96 DPI.
     TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight);
     ~TCheckListBox() override;
 
@@ -71,12 +72,17 @@ public:
     TPopupMenu* popupMenu = nullptr;
     std::function<void()> OnDblClick;
 
-    // The width of the check box strip at the left of a line.
+    // The width of the check box strip at the left of a line, at 96 DPI.
     static constexpr int checkStripWidth = checkListStripWidth;
 
 protected:
     // The item height and the lines, once the window is there.
     void HandleCreated() override;
+    // The lines' height for the new DPI; the selection and the top line stay
+    // as they were before the move, whatever the sizes it passes through.
+    void DpiChanged() override;
+    void BeforeDpiChange() override;
+    void AfterDpiChange() override;
     LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Double-clicks, and drawing the visible lines.
     std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -122,8 +128,14 @@ private:
     struct {
         int initial, shown;
     } hintDelays_{};
-    int itemHeight_;
+    int ItemHeight() const { return Scaled(itemHeight_); }
+
+    int itemHeight_;  // at 96 DPI
     int noticedSelection_ = -1;
+    struct {
+        LRESULT top;
+        int selected;
+    } keptView_{};
     // The apartment is left after the object goes.
     std::optional<AccessibilityApartment> apartment_;
     ComPtr<TListAccessible> accessible_;

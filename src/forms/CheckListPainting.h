@@ -7,7 +7,8 @@
 
 #include <windows.h>
 
-// The width of the check box strip at the left of a line.
+// The width of the check box strip at the left of a line, at 96 DPI.
 constexpr int checkListStripWidth = 15;
 
-void DrawCheckListLine(const DRAWITEMSTRUCT& item, const TCheckListLines& lines, HFONT font);
+// The font is made for `dpi`, and so are the strip and its check box.
+void DrawCheckListLine(const DRAWITEMSTRUCT& item, const TCheckListLines& lines, HFONT font, int dpi);

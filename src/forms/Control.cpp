@@ -1,5 +1,7 @@
 #include "forms/Control.h"
 
+#include "sys/Dpi.h"
+
 #include <stdexcept>
 
 TWinControl::TWinControl(TControlHost& parent) : parent_(parent) {}
@@ -18,12 +20,35 @@ void TWinControl::MakeWindow(HWND parentWindow, int id)
     params.text = params_.text.c_str();
     params.style = WS_CHILD | WS_VISIBLE | params_.style | (params_.enabled ? 0 : WS_DISABLED);
     params.exStyle = params_.exStyle;
-    params.bounds = params_.bounds;
+    params.bounds = ScaledBounds();
     params.parent = parentWindow;
     params.id = id_;
     CreateSystemWindow(params);
     SendMessageW(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
     HandleCreated();
+}
+
+void TWinControl::ApplyDpi()
+{
+    if (!Window())
+        return;
+    SendMessageW(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
+    const RECT bounds = ScaledBounds();
+    SetWindowPos(Window(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    DpiChanged();
+    InvalidateRect(Window(), nullptr, TRUE);
+}
+
+int TWinControl::Scaled(int value) const { return ScaleForDpi(value, parent_.Dpi()); }
+
+// Place and size are scaled each on its own, so that a control keeps its
+// size wherever it stands.
+RECT TWinControl::ScaledBounds() const
+{
+    const RECT& given = params_.bounds;
+    const int left = Scaled(given.left), top = Scaled(given.top);
+    return RECT{left, top, left + Scaled(given.right - given.left), top + Scaled(given.bottom - given.top)};
 }
 
 HWND TWinControl::Handle() const
@@ -60,7 +85,7 @@ void TWinControl::ReplaceText(const std::wstring& text)
 
 SIZE TWinControl::Size() const
 {
-    RECT bounds = params_.bounds;
+    RECT bounds = ScaledBounds();
     if (Window())
         GetWindowRect(Window(), &bounds);
     return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
@@ -70,7 +95,7 @@ void TWinControl::MoveTo(int left, int top)
 {
     OffsetRect(&params_.bounds, left - params_.bounds.left, top - params_.bounds.top);
     if (Window())
-        SetWindowPos(Window(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Window(), nullptr, Scaled(left), Scaled(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,7 +4,8 @@
 // window is made together with the form's (TForm::CreateWindows, which
 // showing the form calls), or at once when the control joins a form that
 // already has its window. Until then it keeps its text, place and enabled
-// state, and its getters answer from them.
+// state, and its getters answer from them. Its place and size are given at
+// 96 DPI and the window has them at its form's DPI.
 
 #include "forms/ControlHost.h"
 #include "forms/Window.h"
@@ -31,8 +32,9 @@ public:
     void SetEnabled(bool enabled);
     // The window's text: an edit box's contents, a label's or button's caption.
     std::wstring Text() const;
-    // Size, and place in the form's client area.
+    // Size in pixels, at the form's DPI.
     virtual SIZE Size() const;
+    // A new place in the form's client area, given at 96 DPI.
     void MoveTo(int left, int top);
 
     // Enter while the control has the focus in a modal form; true when it acted.
@@ -41,6 +43,13 @@ public:
     // Made by the host, as a child of its window with the id it gave; then
     // HandleCreated.
     void MakeWindow(HWND parentWindow, int id);
+    // The host's DPI or font has changed: the window takes the new font and
+    // its place and size at the new DPI; then DpiChanged.
+    void ApplyDpi();
+    // Around a move of the host to a monitor of another DPI, while the host
+    // and its controls take their new sizes: what the control shows stays.
+    virtual void BeforeDpiChange() {}
+    virtual void AfterDpiChange() {}
 
     TAlign align = TAlign::None;
 
@@ -51,6 +60,10 @@ protected:
     void DefineWindow(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle = 0);
     // Settings that need the window, applied as soon as it exists.
     virtual void HandleCreated() {}
+    // Whatever else the control draws at its host's DPI, made again for a new one.
+    virtual void DpiChanged() {}
+    // A length given at 96 DPI, at the host's DPI.
+    int Scaled(int value) const;
     // Replaces the text, in the window or in what it will be made with.
     void ReplaceText(const std::wstring& text);
     // The focus has just come to this control, and another control of its
@@ -62,13 +75,16 @@ protected:
     virtual LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // The designer's bounds at the host's DPI.
+    RECT ScaledBounds() const;
+
     TControlHost& parent_;
     int id_ = 0;
     struct CreationParams {
         const wchar_t* className;
         std::wstring text;
         DWORD style, exStyle;
-        RECT bounds;
+        RECT bounds;  // at 96 DPI
         bool enabled = true;
     } params_{};
 };

@@ -5,6 +5,7 @@
 #include "forms/Look.h"
 #include "forms/Menus.h"
 #include "forms/ModalGuard.h"
+#include "sys/Dpi.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ FormSettings DialogSettings(const std::wstring& caption, int clientWidth, int cl
 }
 
 TForm::TForm(const FormSettings& settings)
-    : settings_(settings), font_(settings.messageFont ? CreateMessageFont() : CreateFormFont())
+    : settings_(settings), dpi_(SystemDpi()), font_(MakeFont())
 {
     if (TFormOwner* owner = TFormOwner::Current())
         owner->Attach(*this);
@@ -69,14 +70,50 @@ void TForm::CreateWindows()
                                 reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     CreateOwnWindow(formClass, params);
     AttachMenuBar();
+    // The monitor the window starts on may have another DPI than the system's.
+    if (WindowDpi(Window()) != dpi_) {
+        UseDpi(WindowDpi(Window()));
+        ApplySize();
+    }
     if (settings_.borderStyle == TBorderStyle::Dialog)
         TrimSystemMenu(Window());
-    if (HICON icon = owner && settings_.showIcon ? owner->Icon() : nullptr) {
-        SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    SetIcons();
     for (const auto& [id, control] : controls_)
         control->MakeWindow(Window(), id);
+}
+
+Font TForm::MakeFont() const { return settings_.messageFont ? CreateMessageFont(dpi_) : CreateFormFont(dpi_); }
+
+void TForm::UseDpi(int dpi)
+{
+    dpi_ = dpi;
+    const Font previous = std::exchange(font_, MakeFont());  // until every control has the new one
+    for (const auto& [id, control] : controls_)
+        control->ApplyDpi();
+    SetIcons();
+}
+
+void TForm::MoveToDpi(int dpi, const RECT& suggested)
+{
+    for (const auto& [id, control] : controls_)
+        control->BeforeDpiChange();
+    UseDpi(dpi);
+    SetWindowPos(Window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& [id, control] : controls_)
+        control->AfterDpiChange();
+}
+
+// The caption's and the taskbar's icons, in the sizes the system draws them at.
+void TForm::SetIcons()
+{
+    TFormOwner* owner = TFormOwner::Current();
+    if (!Window() || !owner || !settings_.showIcon)
+        return;
+    for (const auto& [kind, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        if (HICON icon = owner->IconOfSize(SystemMetricForDpi(metric, dpi_)))
+            SendMessageW(Window(), WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    }
 }
 
 TForm::~TForm()
@@ -95,9 +132,10 @@ void TForm::DoCreate()
 // frame and, once the form has one, the menu bar around it.
 SIZE TForm::OuterSize() const
 {
-    RECT bounds{0, 0, settings_.width, settings_.height};
+    RECT bounds{0, 0, ScaleForDpi(settings_.width, dpi_), ScaleForDpi(settings_.height, dpi_)};
     if (settings_.sizeIsClientArea)
-        AdjustWindowRectEx(&bounds, StyleOf(settings_.borderStyle), menu_ != nullptr, ExStyleOf(settings_.borderStyle));
+        AdjustWindowRectForDpi(bounds, StyleOf(settings_.borderStyle), menu_ != nullptr,
+                               ExStyleOf(settings_.borderStyle), dpi_);
     return {bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
@@ -284,6 +322,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SIZE:
         AlignControls();
+        return 0;
+    // Moved to a monitor of another DPI: the system suggests where the window goes.
+    case WM_DPICHANGED:
+        MoveToDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)

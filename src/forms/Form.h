@@ -1,6 +1,8 @@
 #pragma once
 // TForm: a top-level window with the program's font and colour, a border
-// style, a placement rule, an optional menu bar and its controls.
+// style, a placement rule, an optional menu bar and its controls. Its sizes
+// are given at 96 DPI; it draws itself at the DPI of the monitor it is on,
+// and makes its font and sizes again when it moves to one of another DPI.
 
 #include "forms/ControlHost.h"
 #include "forms/Gdi.h"
@@ -50,6 +52,7 @@ public:
     // Makes the window with its menu bar and its controls' windows, once.
     void CreateWindows();
     HFONT FontHandle() const override { return font_.get(); }
+    int Dpi() const override { return dpi_; }
 
     void Show(int showCommand = SW_SHOWNORMAL);
     // Shows the form with every other window of the program disabled, and
@@ -58,6 +61,7 @@ public:
     // The main form ends the application; any other form is hidden.
     void Close();
 
+    // Given at 96 DPI.
     void SetClientSize(int width, int height);
     // The menu bar, attached now or when the window is made.
     void SetMenu(TMainMenu& menu);
@@ -78,6 +82,12 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    Font MakeFont() const;
+    // Font, controls and icons for a new DPI; the window's own size is the caller's.
+    void UseDpi(int dpi);
+    // Moved to a monitor of `dpi`: the system suggests where the window goes.
+    void MoveToDpi(int dpi, const RECT& suggested);
+    void SetIcons();
     SIZE OuterSize() const;
     // Gives the window the size that the settings ask for.
     void ApplySize();
@@ -90,6 +100,7 @@ private:
     TWinControl* ControlOf(HWND child) const;
 
     FormSettings settings_;
+    int dpi_;
     Font font_;
     TMainMenu* menu_ = nullptr;
     std::map<int, TWinControl*> controls_;

@@ -13,7 +13,9 @@ class TForm;
 class TFormOwner {
 public:
     virtual HWND Handle() const = 0;
-    virtual HICON Icon() const = 0;
+    // The program's icon drawn for a size in pixels (its image of that size
+    // where it has one); it stays the owner's.
+    virtual HICON IconOfSize(int pixels) const = 0;
     virtual TForm* MainForm() const = 0;
     // Every form that exists sees the messages first, for its shortcuts and
     // dialog keys; forms add and remove themselves.

@@ -1,12 +1,13 @@
 #include "forms/Gdi.h"
 
 #include "forms/Look.h"
+#include "sys/Dpi.h"
 
-Font CreateFormFont()
+Font CreateFormFont(int dpi)
 {
     const FormsLook& look = CurrentFormsLook();
     LOGFONTW description{};
-    description.lfHeight = -look.fontHeight;
+    description.lfHeight = -ScaleForDpi(look.fontHeight, dpi);
     description.lfWeight = FW_NORMAL;
     description.lfCharSet = look.fontCharSet;
     description.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -17,10 +18,8 @@ Font CreateFormFont()
     return Font(CreateFontIndirectW(&description));
 }
 
-Font CreateMessageFont()
+Font CreateMessageFont(int dpi)
 {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const NONCLIENTMETRICSW metrics = NonClientMetricsForDpi(dpi);
     return Font(CreateFontIndirectW(&metrics.lfMessageFont));
 }

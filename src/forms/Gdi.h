@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-// The forms' font, as the program's look chooses it.
-Font CreateFormFont();
-// The system's message font, as message boxes use it.
-Font CreateMessageFont();
+// The forms' font, as the program's look chooses it, at `dpi`.
+Font CreateFormFont(int dpi);
+// The system's message font, as message boxes use it, at `dpi`.
+Font CreateMessageFont(int dpi);

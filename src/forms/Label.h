@@ -23,6 +23,7 @@ protected:
     // Clicks, and the colours of its text.
     std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
     void HandleCreated() override { SizeToText(); }
+    void DpiChanged() override { SizeToText(); }
 
 private:
     void SizeToText();

@@ -4,6 +4,7 @@
 #include "forms/Form.h"
 #include "forms/Image.h"
 #include "forms/Label.h"
+#include "sys/Dpi.h"
 
 #include <algorithm>
 
@@ -19,6 +20,13 @@ FormSettings ErrorFormSettings()
 
 constexpr int margin = 12, iconSize = 32, buttonWidth = 75, buttonHeight = 25;
 
+// Rounded up, so that the text is never cut off when the layout is scaled again.
+SIZE At96Dpi(SIZE pixels, int dpi)
+{
+    const auto back = [dpi](LONG length) { return static_cast<LONG>((length * defaultDpi + dpi - 1) / dpi); };
+    return SIZE{back(pixels.cx), back(pixels.cy)};
+}
+
 class TErrorForm : public TForm {
 public:
     explicit TErrorForm(const std::wstring& text)
@@ -27,7 +35,9 @@ public:
           message_(*this, POINT{0, 0}, text),
           button_(*this, Bounds(0, 0, buttonWidth, buttonHeight), L"&Yes")
     {
-        icon_.SetIcon(LoadIconW(nullptr, IDI_HAND));
+        icon_.SetIcon([](int pixels) {
+            return static_cast<HICON>(LoadImageW(nullptr, IDI_HAND, IMAGE_ICON, pixels, pixels, LR_SHARED));
+        });
         button_.MakeDefault();
         button_.OnClick = [this] { Close(); };
         Arrange();
@@ -35,10 +45,11 @@ public:
 
 private:
     // The text beside the icon, centred on it when it is the shorter; the
-    // button centred below both.
+    // button centred below both. The layout is given at 96 DPI, the text's
+    // extent taken back to it.
     void Arrange()
     {
-        const SIZE text = message_.Size();
+        const SIZE text = At96Dpi(message_.Size(), Dpi());
         const int textLeft = margin + iconSize + margin;
         const int textTop = margin + std::max(0, (iconSize - static_cast<int>(text.cy)) / 2);
         message_.MoveTo(textLeft, textTop);

@@ -1,6 +1,6 @@
 #pragma once
 // Move-only owners of the program's handles: registry keys, files, windows,
-// menus, accelerator tables and GDI objects. Each releases its handle when
+// menus, accelerator tables, icons and GDI objects. Each releases its handle when
 // it goes; nothing else closes, destroys or deletes one.
 
 #include <windows.h>
@@ -53,6 +53,9 @@ struct DestroyMenuHandle {
 struct DestroyAcceleratorHandle {
     void operator()(HACCEL table) const { DestroyAcceleratorTable(table); }
 };
+struct DestroyIconHandle {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
 struct DeleteGdiObject {
     void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
@@ -68,5 +71,6 @@ inline KernelHandle KernelHandleFrom(HANDLE handle)
 using WindowHandle = UniqueHandle<HWND, DestroyWindowHandle>;
 using MenuHandle = UniqueHandle<HMENU, DestroyMenuHandle>;
 using AcceleratorTable = UniqueHandle<HACCEL, DestroyAcceleratorHandle>;
+using IconHandle = UniqueHandle<HICON, DestroyIconHandle>;
 using Font = UniqueHandle<HFONT, DeleteGdiObject>;
 using Bitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;

@@ -76,3 +76,12 @@ void MainWindowTest::Tick(std::initializer_list<int> lines)
     for (int line : lines)
         ClickAt(ListWindow(), CheckBoxOf(line));
 }
+
+bool MainWindowTest::InModal(HWND (*dialog)(), const std::function<void()>& open, const std::function<void()>& script)
+{
+    ModalScript modal(dialog, script);
+    open();
+    EXPECT_TRUE(modal.Ran()) << "the dialog did not open";
+    Pump(100);
+    return modal.ClosedByItself();
+}

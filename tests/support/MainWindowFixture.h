@@ -7,15 +7,15 @@
 #include "support/RecordingShell.h"
 #include "support/RegistryContents.h"
 #include "support/ScratchRegistry.h"
+#include "support/TypedUrlsKey.h"
 #include "support/Ui.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-inline const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
 
 // url1 … urlN holding the given texts.
 KeyContents TypedUrlRun(const std::vector<std::string>& texts);
@@ -37,6 +37,9 @@ protected:
     POINT CheckBoxOf(int index) const;
     POINT TextOf(int index) const;
     void Tick(std::initializer_list<int> lines);
+    // Opens `dialog` by `open` and runs `script` in it; returns whether the
+    // dialog closed by what the script did.
+    static bool InModal(HWND (*dialog)(), const std::function<void()>& open, const std::function<void()>& script);
 
     ScratchRegistry scratch_;
     std::unique_ptr<TApplication> application_;

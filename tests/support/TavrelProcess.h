@@ -4,13 +4,12 @@
 // build's own, or the one that TAVREL_PROGRAM names (a Unix path under Wine,
 // as the 32-bit lanes give theirs).
 
+#include "support/TypedUrlsKey.h"
 #include "sys/Handles.h"
 
 #include <windows.h>
 
 #include <string>
-
-inline const char* const typedUrlsPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
 
 // The tests' own Wine prefix, whose HKEY_CURRENT_USER may be written freely.
 bool InPrivatePrefix();

@@ -238,6 +238,22 @@ std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area)
     return pixels;
 }
 
+std::vector<std::uint32_t> SystemDrawing(const std::wstring& text, HFONT font, SIZE line, int textLeft)
+{
+    WindowDC screen(nullptr);
+    MemoryDC dc(screen.get());
+    Bitmap bitmap(CreateCompatibleBitmap(screen.get(), line.cx, line.cy));
+    Selection into(dc.get(), bitmap.get());
+    Selection chosen(dc.get(), font);
+    const RECT whole{0, 0, line.cx, line.cy};
+    FillRect(dc.get(), &whole, GetSysColorBrush(COLOR_WINDOW));
+    SetBkMode(dc.get(), TRANSPARENT);
+    SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
+    RECT inner{textLeft, 0, line.cx, line.cy};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &inner, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    return PixelsOf(dc.get(), inner);
+}
+
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);

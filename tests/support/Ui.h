@@ -48,6 +48,10 @@ std::wstring ClassOf(HWND window);
 // A rectangle of what a device context shows (a window's, or a memory one
 // with its bitmap), top row first, one 32-bit value per pixel.
 std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area);
+// What the system draws for `text` in a list's font and colours, in a line
+// of the list's size from where the list draws a line's text: the pixels
+// from there to the line's end.
+std::vector<std::uint32_t> SystemDrawing(const std::wstring& text, HFONT font, SIZE line, int textLeft);
 
 // Watches from a second thread for a window of the given class to appear
 // among the top-level windows of the test's thread, then runs `act` on it

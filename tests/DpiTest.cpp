@@ -1,0 +1,353 @@
+// The forms at the screen's DPI: every size given at 96 DPI scaled by
+// DPI / 96 as Windows rounds, fonts, lines, check boxes and pictures drawn
+// for that DPI, and a move to a monitor of another DPI. The lanes run this
+// program in their own prefixes at 96 DPI and in prefixes of 144 and 192 DPI
+// (lanes named <code page>-dpi<N>).
+
+#include "support/MainWindowFixture.h"
+#include "support/TavrelProcess.h"
+
+#include "app/About.h"
+#include "app/Add.h"
+#include "sys/DeviceContext.h"
+#include "sys/SystemLibrary.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+int LaneDpi()
+{
+    const char* lane = std::getenv("TAVREL_LANE");
+    const char* dpi = lane ? std::strstr(lane, "-dpi") : nullptr;
+    return dpi ? std::atoi(dpi + 4) : 96;
+}
+
+// A length given at 96 DPI, at `dpi`.
+int At(int dpi, int value) { return MulDiv(value, dpi, 96); }
+int Scaled(int value) { return At(LaneDpi(), value); }
+
+RECT ScaledBounds(int dpi, int left, int top, int width, int height)
+{
+    const int x = At(dpi, left), y = At(dpi, top);
+    return RECT{x, y, x + At(dpi, width), y + At(dpi, height)};
+}
+
+SIZE SizeOf(const RECT& rect) { return SIZE{rect.right - rect.left, rect.bottom - rect.top}; }
+
+RECT WindowRectOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT ClientRectOf(HWND window)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+LONG FontHeightOf(HFONT font)
+{
+    LOGFONTW description{};
+    GetObjectW(font, sizeof description, &description);
+    return description.lfHeight;
+}
+
+LONG ControlFontHeight(HWND control)
+{
+    return FontHeightOf(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+}
+
+// What the system itself says of the window's DPI.
+UINT SystemDpiOf(HWND window)
+{
+    static auto* const forWindow = SystemFunctionAs<UINT WINAPI(HWND)>(L"user32.dll", "GetDpiForWindow");
+    return forWindow ? forWindow(window) : 0;
+}
+
+void ExpectBounds(HWND control, const RECT& expected, const char* name)
+{
+    const RECT bounds = BoundsInParent(control);
+    EXPECT_TRUE(EqualRect(&bounds, &expected))
+        << name << " at (" << bounds.left << ',' << bounds.top << ")-(" << bounds.right << ',' << bounds.bottom
+        << "), expected (" << expected.left << ',' << expected.top << ")-(" << expected.right << ','
+        << expected.bottom << ')';
+}
+
+COLORREF PixelOf(HWND window, int x, int y) { return GetPixel(WindowDC(window).get(), x, y); }
+
+class DpiTest : public MainWindowTest {
+protected:
+    // Sends the main form (or a dialog) what Windows sends when it moves to
+    // a monitor of `dpi`, with the rectangle it suggests.
+    static void MoveToDpi(HWND form, int dpi, RECT suggested)
+    {
+        SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        Pump(100);
+    }
+
+    int ItemHeight() const { return static_cast<int>(SendMessageW(ListWindow(), LB_GETITEMHEIGHT, 0, 0)); }
+    int TopLine() const { return static_cast<int>(SendMessageW(ListWindow(), LB_GETTOPINDEX, 0, 0)); }
+    RECT ItemRect(int index) const
+    {
+        RECT item{};
+        SendMessageW(ListWindow(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+        return item;
+    }
+    // A point of line `index`, `x` pixels from the list's left edge.
+    POINT LinePoint(int index, int x) const
+    {
+        const RECT item = ItemRect(index);
+        return {x, (item.top + item.bottom) / 2};
+    }
+
+    static HWND AddWindow() { return AddForm->Handle(); }
+    static HWND AboutWindow() { return AboutForm->Handle(); }
+    void InAddDialog(const std::function<void()>& script) { InModal(AddWindow, [] { MainForm->A1Click(); }, script); }
+    void InAboutBox(const std::function<void()>& script) { InModal(AboutWindow, [] { MainForm->A2Click(); }, script); }
+
+    void ExpectAddDialogAt(int dpi) const
+    {
+        const SIZE client = SizeOf(ClientRectOf(AddWindow()));
+        EXPECT_EQ(client.cx, At(dpi, 385));
+        EXPECT_EQ(client.cy, At(dpi, 86));
+        ExpectBounds(AddForm->UrlPath.Handle(), ScaledBounds(dpi, 16, 16, 345, 20), "UrlPath");
+        ExpectBounds(AddForm->Button1.Handle(), ScaledBounds(dpi, 192, 48, 73, 25), "Button1");
+        ExpectBounds(AddForm->Button2.Handle(), ScaledBounds(dpi, 288, 48, 73, 25), "Button2");
+        for (HWND control : {AddForm->UrlPath.Handle(), AddForm->Button1.Handle(), AddForm->Button2.Handle()})
+            EXPECT_EQ(ControlFontHeight(control), -At(dpi, 12));
+    }
+
+    void ExpectAboutBoxAt(int dpi) const
+    {
+        const SIZE client = SizeOf(ClientRectOf(AboutWindow()));
+        EXPECT_EQ(client.cx, At(dpi, 294));
+        EXPECT_EQ(client.cy, At(dpi, 171));
+        ExpectBounds(AboutForm->Image1.Handle(), ScaledBounds(dpi, 24, 8, 32, 32), "Image1");
+        ExpectBounds(AboutForm->Image2.Handle(), ScaledBounds(dpi, 24, 56, 32, 32), "Image2");
+        ExpectBounds(AboutForm->Button1.Handle(), ScaledBounds(dpi, 200, 136, 75, 25), "Button1");
+        const std::pair<const TLabel*, POINT> labels[] = {
+            {&AboutForm->Label1, {80, 16}}, {&AboutForm->Label2, {80, 40}}, {&AboutForm->Label3, {80, 64}},
+            {&AboutForm->Label4, {80, 88}}, {&AboutForm->Label5, {24, 112}},
+        };
+        for (const auto& [label, at] : labels) {
+            const RECT bounds = BoundsInParent(label->Handle());
+            EXPECT_EQ(bounds.left, At(dpi, at.x));
+            EXPECT_EQ(bounds.top, At(dpi, at.y));
+            EXPECT_EQ(ControlFontHeight(label->Handle()), -At(dpi, 12));
+            // Sized to its text in the font of that DPI.
+            const std::wstring text = WindowText(label->Handle());
+            WindowDC screen(nullptr);
+            Selection font(screen.get(), AboutForm->FontHandle());
+            SIZE extent{};
+            GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            EXPECT_EQ(SizeOf(bounds).cx, extent.cx);
+        }
+        ExpectPicturesDrawnAt(dpi);
+    }
+
+    // The roof fills the scaled box: red at its top, white under the peak's
+    // band, blue at its foot; the icon is the program's icon of that size,
+    // drawn whole.
+    static void ExpectPicturesDrawnAt(int dpi)
+    {
+        HWND roof = AboutForm->Image2.Handle();
+        const int side = At(dpi, 32), middle = side / 2;
+        UpdateWindow(roof);
+        EXPECT_EQ(PixelOf(roof, middle, At(dpi, 2)), RGB(255, 0, 0));
+        EXPECT_EQ(PixelOf(roof, middle, At(dpi, 8)), RGB(255, 255, 255));
+        EXPECT_EQ(PixelOf(roof, middle, side - 2), RGB(0, 0, 255));
+        EXPECT_EQ(PixelOf(roof, side - 1, side - 1), RGB(0, 0, 255)) << "the picture fills the whole box";
+
+        HWND icon = AboutForm->Image1.Handle();
+        UpdateWindow(icon);
+        WindowDC screen(nullptr);
+        MemoryDC expected(screen.get());
+        Bitmap canvas(CreateCompatibleBitmap(screen.get(), side, side));
+        Selection into(expected.get(), canvas.get());
+        const RECT whole{0, 0, side, side};
+        FillRect(expected.get(), &whole, GetSysColorBrush(COLOR_BTNFACE));
+        DrawIconEx(expected.get(), 0, 0, Application->IconOfSize(side), side, side, 0, nullptr, DI_NORMAL);
+        EXPECT_TRUE(PixelsOf(WindowDC(icon).get(), whole) == PixelsOf(expected.get(), whole))
+            << "Image1 is not the program's icon drawn at " << side << " pixels";
+        ICONINFO parts{};
+        ASSERT_TRUE(GetIconInfo(Application->IconOfSize(side), &parts));
+        BITMAP colour{};
+        GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, side) << "the icon is loaded at its size, not stretched";
+        DeleteObject(parts.hbmColor);
+        DeleteObject(parts.hbmMask);
+    }
+
+    void ExpectMainWindowAt(int dpi) const
+    {
+        EXPECT_EQ(FontHeightOf(MainForm->FontHandle()), -At(dpi, 12));
+        EXPECT_EQ(ItemHeight(), At(dpi, 12));
+        const RECT client = ClientRectOf(Main()), list = BoundsInParent(ListWindow());
+        EXPECT_TRUE(EqualRect(&client, &list)) << "the list fills the client area";
+    }
+};
+
+// --- at the lane's DPI ----------------------------------------------------------
+
+TEST_F(DpiTest, MainWindowOpensCentredInProportion)
+{
+    Start({"http://a.example/"});
+    ASSERT_EQ(MainForm->Dpi(), LaneDpi()) << "the form is not drawn at the lane's DPI";
+    if (const UINT systemDpi = SystemDpiOf(Main())) {
+        EXPECT_EQ(static_cast<int>(systemDpi), LaneDpi()) << "the lane's prefix is not at its DPI";
+    }
+    const RECT window = WindowRectOf(Main());
+    EXPECT_EQ(SizeOf(window).cx, Scaled(315));
+    EXPECT_EQ(SizeOf(window).cy, Scaled(266));
+    EXPECT_EQ(window.left, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - Scaled(315)) / 2));
+    EXPECT_EQ(window.top, std::max(0, (GetSystemMetrics(SM_CYSCREEN) - Scaled(266)) / 2));
+    ExpectMainWindowAt(LaneDpi());
+}
+
+// The line's text is drawn in the scaled font, and its check box at the
+// scaled size.
+TEST_F(DpiTest, LinesAreDrawnInTheScaledFontWithScaledCheckBoxes)
+{
+    const std::wstring text = L"http://www.example.com/WWW";
+    SetCursorPos(0, 0);  // no tooltip over the line
+    Start({"a", "http://www.example.com/WWW"});  // line 1 has no focus rectangle
+    UpdateWindow(ListWindow());
+    const RECT item = ItemRect(1);
+    const int textLeft = Scaled(16) + Scaled(1);
+    const RECT textArea{item.left + textLeft, item.top, item.right, item.bottom};
+    const std::vector<std::uint32_t> shown = PixelsOf(WindowDC(ListWindow()).get(), textArea);
+    EXPECT_TRUE(shown == SystemDrawing(text, MainForm->FontHandle(), SizeOf(item), textLeft))
+        << "the line is not drawn as the system draws its text in the font of " << LaneDpi() << " DPI";
+
+    // The check box's frame: the columns of the strip that are not the window's colour.
+    const RECT strip{item.left, item.top, item.left + Scaled(15), item.bottom};
+    const std::vector<std::uint32_t> box = PixelsOf(WindowDC(ListWindow()).get(), strip);
+    const std::uint32_t window = box.front();
+    int first = -1, last = -1;
+    for (int x = 0; x < strip.right; ++x)
+        for (int y = 0; y < SizeOf(strip).cy; ++y)
+            if (box[static_cast<size_t>(y * strip.right + x)] != window) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    EXPECT_EQ(first, Scaled(2));
+    EXPECT_EQ(last - first + 1, Scaled(11));
+}
+
+// A click in the strip ticks where the strip is at this DPI; one just past
+// it, on the text, only selects.
+TEST_F(DpiTest, ClickInTheScaledStripTicksAndOnTheTextDoesNot)
+{
+    Start({"a", "b", "c"});
+    ClickAt(ListWindow(), LinePoint(1, Scaled(15) - 2));
+    ClickAt(ListWindow(), LinePoint(2, Scaled(15) + 2));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(List().ItemIndex(), 2);
+}
+
+TEST_F(DpiTest, AddDialogOpensCentredOnTheMainWindowInProportion)
+{
+    Start({});
+    RECT dialog{};
+    InAddDialog([&] {
+        ExpectAddDialogAt(LaneDpi());
+        dialog = WindowRectOf(AddWindow());
+    });
+    const RECT main = WindowRectOf(Main());
+    EXPECT_EQ(dialog.left, std::max(0L, main.left + (SizeOf(main).cx - SizeOf(dialog).cx) / 2));
+    EXPECT_EQ(dialog.top, std::max(0L, main.top + (SizeOf(main).cy - SizeOf(dialog).cy) / 2));
+}
+
+TEST_F(DpiTest, AboutBoxOpensInProportionWithPicturesDrawnForTheDpi)
+{
+    Start({});
+    InAboutBox([&] { ExpectAboutBoxAt(LaneDpi()); });
+}
+
+// The program itself, with its manifest, started as its own process.
+TEST(DpiProcessTest, TheProgramStartsInProportion)
+{
+    ASSERT_TRUE(InPrivatePrefix()) << "TavrelProcess needs the tests' private prefix";
+    const TavrelProcess tavrel;
+    ASSERT_NE(tavrel.Window(), nullptr);
+    const RECT window = WindowRectOf(tavrel.Window());
+    EXPECT_EQ(SizeOf(window).cx, Scaled(315));
+    EXPECT_EQ(SizeOf(window).cy, Scaled(266));
+    EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETITEMHEIGHT, 0, 0), Scaled(12));
+}
+
+// --- a move to a monitor of another DPI -------------------------------------------
+
+int OtherDpi() { return LaneDpi() == 96 ? 144 : 96; }
+
+TEST_F(DpiTest, MainWindowTakesTheSuggestedRectAndKeepsLinesMarksSelectionAndScroll)
+{
+    Texts lines;
+    for (int index = 0; index < 60; ++index)
+        lines.push_back("http://line" + std::to_string(index) + ".example/");
+    Start(lines);
+    List().SetChecked(3, true);
+    List().SetChecked(41, true);
+    List().SetItemIndex(40);
+    SendMessageW(ListWindow(), LB_SETTOPINDEX, 30, 0);
+    const int top = TopLine();
+    ASSERT_GT(top, 0);
+
+    const int dpi = OtherDpi();
+    const RECT suggested{10, 20, 10 + At(dpi, 315), 20 + At(dpi, 266)};
+    MoveToDpi(Main(), dpi, suggested);
+    const RECT window = WindowRectOf(Main());
+    EXPECT_TRUE(EqualRect(&window, &suggested));
+    ExpectMainWindowAt(dpi);
+    EXPECT_EQ(Lines(), lines);
+    for (size_t index = 0; index < lines.size(); ++index)
+        EXPECT_EQ(List().Checked(index), index == 3 || index == 41) << "line " << index;
+    EXPECT_EQ(List().ItemIndex(), 40);
+    EXPECT_EQ(TopLine(), top);
+
+    // The strip is the new DPI's: a click just inside it ticks.
+    ClickAt(ListWindow(), LinePoint(top + 1, At(dpi, 15) - 2));
+    EXPECT_TRUE(List().Checked(static_cast<size_t>(top + 1)));
+
+    const RECT back{0, 0, Scaled(315), Scaled(266)};
+    MoveToDpi(Main(), LaneDpi(), back);
+    ExpectMainWindowAt(LaneDpi());
+    EXPECT_EQ(List().ItemIndex(), top + 1);
+    EXPECT_EQ(TopLine(), top);
+}
+
+TEST_F(DpiTest, DialogsMakeTheirFontsAndSizesForTheNewDpi)
+{
+    Start({});
+    const int dpi = OtherDpi();
+    InAddDialog([&] {
+        const RECT window = WindowRectOf(AddWindow());
+        RECT suggested{window.left, window.top, 0, 0};
+        RECT outer{0, 0, At(dpi, 385), At(dpi, 86)};
+        AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(AddWindow(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(AddWindow(), GWL_EXSTYLE)));
+        suggested.right = suggested.left + SizeOf(outer).cx;
+        suggested.bottom = suggested.top + SizeOf(outer).cy;
+        MoveToDpi(AddWindow(), dpi, suggested);
+        ExpectBounds(AddForm->UrlPath.Handle(), ScaledBounds(dpi, 16, 16, 345, 20), "UrlPath");
+        ExpectBounds(AddForm->Button2.Handle(), ScaledBounds(dpi, 288, 48, 73, 25), "Button2");
+        EXPECT_EQ(ControlFontHeight(AddForm->UrlPath.Handle()), -At(dpi, 12));
+    });
+    InAboutBox([&] {
+        MoveToDpi(AboutWindow(), dpi, WindowRectOf(AboutWindow()));
+        ExpectBounds(AboutForm->Image2.Handle(), ScaledBounds(dpi, 24, 56, 32, 32), "Image2");
+        ExpectBounds(AboutForm->Button1.Handle(), ScaledBounds(dpi, 200, 136, 75, 25), "Button1");
+        ExpectPicturesDrawnAt(dpi);
+    });
+}
+
+}  // namespace
