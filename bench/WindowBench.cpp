@@ -193,12 +193,18 @@ int main()
 {
     const Program tavrel{BuildFolder() + L"\\src\\Tavrel.exe", L"TavrelForm", L"VelmorTavrel v1.6"};
     const Program minimal{BuildFolder() + L"\\bench\\MinimalWindow.exe", L"MinimalWindow", L"Minimal"};
+    const Program sameControls{BuildFolder() + L"\\bench\\SameControlsWindow.exe", L"SameControlsWindow",
+                               L"SameControls"};
 
     SeedHistory(0);
     StartsInTurn(1, tavrel, minimal, nullptr);  // warm the file cache for both
+    StartsInTurn(1, tavrel, sameControls, nullptr);
     std::vector<Started> emptyStarts;
     const PairedRatios startup = StartsInTurn(41, tavrel, minimal, &emptyStarts);
     PrintRatio("startup-vs-minimal", startup);
+    // The floor that counts: what the same manifest, runtime and controls cost.
+    const PairedRatios againstSame = StartsInTurn(41, tavrel, sameControls, nullptr);
+    PrintRatio("startup-vs-same-controls", againstSame);
     std::vector<double> emptyWorkingSets;
     for (const Started& started : emptyStarts)
         emptyWorkingSets.push_back(started.workingSetMiB);
@@ -218,10 +224,10 @@ int main()
     PrintRatio("startup100k-vs-load", full);
     std::sort(added.begin(), added.end());
     PrintRatio("memory100k-mib", Median(added), added.front(), added.back(), added.size());
-    std::printf("  start-up: %.3f s empty, %.3f s minimal, %.2f s with 100,000 (load alone %.2f s); "
-                "working set %.1f MiB empty, %.1f MiB more with 100,000\n",
-                startup.Work(), startup.Floor(), full.Work() + startup.Work(), full.Floor(), emptyWorkingSet,
-                Median(added));
+    std::printf("  start-up: %.3f s empty, %.3f s minimal, %.3f s the same controls, %.2f s with 100,000 (load "
+                "alone %.2f s); working set %.1f MiB empty, %.1f MiB more with 100,000\n",
+                startup.Work(), startup.Floor(), againstSame.Floor(), full.Work() + startup.Work(), full.Floor(),
+                emptyWorkingSet, Median(added));
     SeedHistory(0);
     RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
 

@@ -323,6 +323,10 @@ TEST_F(DpiTest, MainWindowTakesTheSuggestedRectAndKeepsLinesMarksSelectionAndScr
     ExpectMainWindowAt(LaneDpi());
     EXPECT_EQ(List().ItemIndex(), top + 1);
     EXPECT_EQ(TopLine(), top);
+
+    // A move that keeps the window's size still lays the list over the client area.
+    MoveToDpi(Main(), dpi, WindowRectOf(Main()));
+    ExpectMainWindowAt(dpi);
 }
 
 TEST_F(DpiTest, DialogsMakeTheirFontsAndSizesForTheNewDpi)

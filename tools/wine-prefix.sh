@@ -27,7 +27,7 @@ own_display() { [[ ${TAVREL_LANE:-} =~ -dpi[0-9]+$ ]]; }
 # Sets DISPLAY to the lane's own display, started where it is not running.
 ensure_own_display() {
     local name pid
-    if read -r name pid <"$display_file" 2>/dev/null && kill -0 "$pid" 2>/dev/null; then
+    if read -r name pid 2>/dev/null <"$display_file" && kill -0 "$pid" 2>/dev/null; then
         export DISPLAY=$name
         return
     fi
@@ -130,7 +130,7 @@ stop() {
     "$WINESERVER" -k >/dev/null 2>&1 || true
     rm -f "$prefix/keeper.pid"
     local name pid
-    if read -r name pid <"$display_file" 2>/dev/null; then
+    if read -r name pid 2>/dev/null <"$display_file"; then
         kill "$pid" 2>/dev/null || true
         rm -f "$display_file"
     fi

@@ -90,6 +90,7 @@ void TForm::UseDpi(int dpi)
     const Font previous = std::exchange(font_, MakeFont());  // until every control has the new one
     for (const auto& [id, control] : controls_)
         control->ApplyDpi();
+    AlignControls();  // also where the window keeps its size
     SetIcons();
 }
 
