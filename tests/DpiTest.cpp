@@ -279,6 +279,10 @@ TEST(DpiProcessTest, TheProgramStartsInProportion)
     ASSERT_TRUE(InPrivatePrefix()) << "TavrelProcess needs the tests' private prefix";
     const TavrelProcess tavrel;
     ASSERT_NE(tavrel.Window(), nullptr);
+    const char* lane = std::getenv("TAVREL_LANE");
+    if (lane && std::strncmp(lane, "x86-", 4) == 0) {
+        EXPECT_EQ(tavrel.Bits(), 32) << "the 32-bit lane started a 64-bit program";
+    }
     const RECT window = WindowRectOf(tavrel.Window());
     EXPECT_EQ(SizeOf(window).cx, Scaled(315));
     EXPECT_EQ(SizeOf(window).cy, Scaled(266));
