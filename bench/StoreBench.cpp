@@ -4,6 +4,7 @@
 // and the store with the browser's time key against the store without it.
 
 #include "BenchSupport.h"
+#include "store/HistoryPlan.h"
 #include "store/TypedUrlStore.h"
 #include "support/ScratchRegistry.h"
 #include "sys/Handles.h"
@@ -103,44 +104,29 @@ void StoreLoad(const std::vector<std::string>& run)
         std::fprintf(stderr, "load: the store read something else than was seeded\n");
 }
 
-// The list as a delete sees it: the whole run as loaded, each line with its
-// time when `withTimes`, and the second half ticked.
-class BenchList : public ListedRun {
-public:
-    BenchList(const std::vector<std::string>& run, const std::vector<std::string>& times, bool withTimes)
-        : run_(run), times_(times), withTimes_(withTimes), count_(run.size())
-    {
-    }
-
-private:
-    size_t Count() const override { return count_; }
-    TypedUrl Line(size_t index) const override
-    {
-        TypedUrl line{{run_[index]}, std::nullopt};
-        if (withTimes_)
-            line.time = VisitTime{REG_BINARY, times_[index]};
-        return line;
-    }
-    bool Ticked(size_t index) const override { return index >= run_.size() / 2; }
-    bool LeadsTheRun() const override { return false; }
-    void RemoveTicked() override { count_ = run_.size() / 2; }
-    void ShowRun(const std::vector<TypedUrl>&) override
-    {
-        std::fprintf(stderr, "delete: the store found a run other than the one seeded\n");
-    }
-    void AppendLine(const TypedUrl&) override {}
-
-    const std::vector<std::string>& run_;
-    const std::vector<std::string>& times_;
-    bool withTimes_;
-    size_t count_;
-};
-
-// Del with the second half of the run ticked.
+// Del as the program makes it, the whole run as loaded shown, each line with
+// its time when `withTimes`, and the second half ticked: the run read as it
+// stands, the plan, and the list's next lines written over it.
 void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std::string>& times, bool withTimes)
 {
-    BenchList list(run, times, withTimes);
-    DeleteTickedTypedUrls(list);
+    std::vector<TypedUrl> shown;
+    shown.reserve(run.size());
+    for (size_t index = 0; index < run.size(); ++index) {
+        shown.push_back({{run[index]}, std::nullopt});
+        if (withTimes)
+            shown.back().time = VisitTime{REG_BINARY, times[index]};
+    }
+    std::vector<bool> ticked(run.size(), false);
+    std::fill(ticked.begin() + static_cast<std::ptrdiff_t>(run.size() / 2), ticked.end(), true);
+    OpenRun stored;
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Delete, shown, ticked, stored.Lines(), false);
+    if (plan.fromTheRun)
+        std::fprintf(stderr, "delete: the store found a run other than the one seeded\n");
+    std::vector<TypedUrl> kept;
+    kept.reserve(plan.lines.size());
+    for (const HistoryPlan::Line& line : plan.lines)
+        kept.push_back(shown[line.index]);
+    stored.Rewrite(kept);
 }
 
 struct Times {

@@ -288,9 +288,10 @@ TEST_F(DialogTest, AddingAfterTheBrowserWroteListsTheRunAsItStands)
 {
     Start({"x", "y"});
     Tick({0});
-    SeedKey(typedUrlsPath, TypedUrlRun({"z", "x", "y"}));
+    // Written just before the add, too late for the list to follow it first.
     EXPECT_TRUE(InAddDialog([&] {
         ClearAndType(L"n");
+        SeedKey(typedUrlsPath, TypedUrlRun({"z", "x", "y"}));
         PressKeys({VK_MENU, 'A'});
     }));
     const Texts expected{"z", "x", "y", "n"};

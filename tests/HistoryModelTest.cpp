@@ -51,6 +51,9 @@ struct Line {
 struct History {
     KeyContents urls;                  // as the registry holds them, through the W functions
     std::optional<KeyContents> times;  // nullopt: the browser keeps no times
+
+    bool operator==(const History& other) const { return urls == other.urls && times == other.times; }
+    bool operator!=(const History& other) const { return !(*this == other); }
 };
 
 // The run as the program must read it: the texts up to the first value that
@@ -154,7 +157,7 @@ public:
         const Run run = ReadRun(history_.urls);
         lines_ = LinesOf(run);
         if (run.invalidAt)
-            errors_.push_back(InvalidType(run.invalidAt));
+            errors_.push_back(reported_ = InvalidType(run.invalidAt));
     }
 
     const History& history() const { return history_; }
@@ -216,6 +219,32 @@ public:
         if (!leadsTheRun_ && !Shows(run))
             lines_ = LinesOf(run);
         lines_.push_back({text, std::nullopt});
+    }
+
+    // The browser wrote the keys. Unless the list leads the run, it shows
+    // the run (up to a value that is no string): each old line's mark goes,
+    // in order, to the first line of its text that no earlier one took. A
+    // value that is no string is told when it is not the one told last.
+    void Follow()
+    {
+        const Run run = ReadRun(history_.urls);
+        if (!leadsTheRun_) {
+            std::vector<Line> next = LinesOf(run);
+            std::map<std::wstring, std::vector<size_t>> free;  // each text's lines, the last first
+            for (size_t index = next.size(); index-- > 0;)
+                free[next[index].text].push_back(index);
+            for (const Line& old : lines_) {
+                std::vector<size_t>& same = free[old.text];
+                if (!same.empty()) {
+                    next[same.back()].ticked = old.ticked;
+                    same.pop_back();
+                }
+            }
+            lines_ = next;
+        }
+        const std::wstring fault = run.invalidAt ? InvalidType(run.invalidAt) : std::wstring();
+        if (fault != reported_ && !(reported_ = fault).empty())
+            errors_.push_back(fault);
     }
 
 private:
@@ -325,6 +354,7 @@ private:
     std::vector<Line> lines_;
     std::vector<std::wstring> errors_;
     bool leadsTheRun_ = false;
+    std::wstring reported_;  // the fault that following told last
 };
 
 // --- generated histories and commands ---------------------------------------------
@@ -451,6 +481,8 @@ void Apply(Model& model, const Command& command)
     case Command::Add: model.Add(command.text); break;
     default: Browse(model.browsed(), command); break;
     }
+    // Whoever wrote the keys, the program hears of it.
+    model.Follow();
 }
 
 size_t RunLength(const Model& model) { return ReadRun(model.history().urls).texts.size(); }
@@ -602,7 +634,22 @@ public:
         AddForm = nullptr;
     }
 
+    // The command, and then the time for the program to hear of what it or
+    // the browser wrote and to follow it.
     void Run(const Command& command)
+    {
+        const TEventWatch& writes = *MainForm->History().Writes();
+        const unsigned signals = writes.Signals();
+        const History before = Keys();
+        Play(command);
+        if (Keys() != before)
+            PumpUntil([&] { return writes.Signals() != signals && !writes.Settling(); }, 5000);
+    }
+
+private:
+    static History Keys() { return {ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(timesPath)}; }
+
+    void Play(const Command& command)
     {
         TMainForm& form = *MainForm;
         switch (command.kind) {
@@ -628,13 +675,20 @@ public:
         application_->ProcessMessages();
     }
 
-private:
     // The browser writes the keys as they stand.
     static void Browse(const Command& command)
     {
-        History history{ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(timesPath)};
+        const History before = Keys();
+        History history = before;
         ::Browse(history, command);
-        Seed(history);
+        if (history == before)
+            return;
+        // The browser rewrites its two keys; it leaves the key above them.
+        RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+        RegDeleteTreeA(HKEY_CURRENT_USER, timesPath);
+        SeedKeyRaw(typedUrlsPath, history.urls);
+        if (history.times)
+            SeedKeyRaw(timesPath, *history.times);
     }
 
     void Choose(const TMenuItem& item)

@@ -1,6 +1,7 @@
 // The store against the real registry, each case from a seeded TypedURLs key
 // under a scratch HKEY_CURRENT_USER, checked value by value afterwards.
 
+#include "store/HistoryPlan.h"
 #include "store/TypedUrlStore.h"
 #include "support/RegistryContents.h"
 #include "support/ScopedSeam.h"
@@ -366,58 +367,26 @@ INSTANTIATE_TEST_SUITE_P(AtEachIndex, RewriteFailureTest, testing::Values("url1"
 
 // --- the browser writing while the program's list is open -------------------
 
-// The program's list as the store sees it, without a window.
-class List : public ListedRun {
-public:
-    explicit List(std::vector<LoadedLine> lines) : lines_(std::move(lines)), ticked_(lines_.size(), false) {}
-
-    void Tick(const std::string& address)
-    {
-        for (size_t index = 0; index < lines_.size(); ++index)
-            if (lines_[index].address.ansiBytes == address)
-                ticked_[index] = true;
+// A delete as the program makes it: the run read as it stands, the plan,
+// and the list's next lines written over the run as read. Returns the
+// lines that the list shows next.
+Addresses DeleteTicked(const std::vector<LoadedLine>& shown, const Addresses& ticked, bool listLeads)
+{
+    OpenRun run;
+    std::vector<bool> marks;
+    for (const LoadedLine& line : shown)
+        marks.push_back(std::find(ticked.begin(), ticked.end(), line.address.ansiBytes) != ticked.end());
+    const std::vector<TypedUrl> shownLines = LinesOf(shown);
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Delete, shownLines, marks, run.Lines(), listLeads);
+    std::vector<TypedUrl> next;
+    Addresses texts;
+    for (const HistoryPlan::Line& line : plan.lines) {
+        next.push_back(line.from == HistoryPlan::From::Shown ? shownLines[line.index] : run.Lines()[line.index]);
+        texts.emplace_back(next.back().address.ansiBytes);
     }
-    Addresses Shown() const
-    {
-        Addresses shown;
-        for (const LoadedLine& line : lines_)
-            shown.push_back(line.address.ansiBytes);
-        return shown;
-    }
-    bool leads = false;
-
-private:
-    size_t Count() const override { return lines_.size(); }
-    TypedUrl Line(size_t index) const override
-    {
-        return LineOf(lines_.at(index));
-    }
-    bool Ticked(size_t index) const override { return ticked_.at(index); }
-    bool LeadsTheRun() const override { return leads; }
-    void RemoveTicked() override
-    {
-        std::vector<LoadedLine> kept;
-        for (size_t index = 0; index < lines_.size(); ++index)
-            if (!ticked_[index])
-                kept.push_back(lines_[index]);
-        *this = List(kept);
-    }
-    void ShowRun(const std::vector<TypedUrl>& run) override
-    {
-        std::vector<LoadedLine> shown;
-        for (const TypedUrl& line : run)
-            shown.push_back(AddressOf(line));
-        *this = List(shown);
-    }
-    void AppendLine(const TypedUrl& line) override
-    {
-        lines_.push_back(AddressOf(line));
-        ticked_.push_back(false);
-    }
-
-    std::vector<LoadedLine> lines_;
-    std::vector<bool> ticked_;
-};
+    run.Rewrite(next);
+    return texts;
+}
 
 class BrowserWroteFailureTest : public StoreTest, public testing::WithParamInterface<const char*> {};
 
@@ -428,25 +397,26 @@ class BrowserWroteFailureTest : public StoreTest, public testing::WithParamInter
 TEST_P(BrowserWroteFailureTest, LosesNoAddressOfTheRunAndTheNextDeleteLeavesExactlyWhatWasAsked)
 {
     SeedKey(keyPath, five);
-    List list(LoadLines());
+    const std::vector<LoadedLine> shown = LoadLines();
     SeedKey(keyPath, TypedUrlRunOf({"0", "1", "2", "3", "4", "5"}));
-    list.Tick("2");
     const Addresses asked = {"0", "1", "3", "4", "5"};
     refusedName = GetParam();
     std::string error;
     try {
         ScopedSeam refused(TRegistry::setValue, RefuseOneName);
-        DeleteTickedTypedUrls(list);
+        DeleteTicked(shown, {"2"}, false);
     } catch (const ERegistryException& failure) {
         error = WideToUtf8(failure.Message());
     }
-
     EXPECT_EQ(error, std::string("Failed to set data for '") + GetParam() + "'");
-    EXPECT_EQ(list.Shown(), asked);
     ExpectEachStillInTheKey(asked);
 
-    list.leads = true;
-    DeleteTickedTypedUrls(list);
+    // The list shows what the user asked for and leads the run: the next
+    // delete finishes the job from it.
+    std::vector<LoadedLine> listed;
+    for (const std::string& address : asked)
+        listed.push_back({{address, L""}, std::nullopt});
+    EXPECT_EQ(DeleteTicked(listed, {}, true), asked);
     EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf(asked));
 }
 

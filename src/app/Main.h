@@ -56,6 +56,8 @@ public:
     // replacing the file: the part of File → Save after the dialog.
     void SaveList(const std::wstring& fileName) const;
 
+    const ListedHistory& History() const { return history_; }
+
 private:
     void BuildMenus();
     void SetUpSaveDialog();

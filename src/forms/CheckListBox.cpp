@@ -110,6 +110,24 @@ void TCheckListBox::SyncCount()
     LinesChanged();
 }
 
+int TCheckListBox::TopIndex() const
+{
+    return HandleAllocated() ? static_cast<int>(SendMessageW(Window(), LB_GETTOPINDEX, 0, 0)) : 0;
+}
+
+void TCheckListBox::ShowReplaced(int selected, int top)
+{
+    if (!HandleAllocated())
+        return;
+    SendMessageW(Window(), LB_SETCOUNT, Count(), 0);
+    const bool shown = selected >= 0 && static_cast<size_t>(selected) < Count();
+    SendMessageW(Window(), LB_SETCURSEL, shown ? selected : -1, 0);
+    SendMessageW(Window(), LB_SETTOPINDEX, top, 0);
+    InvalidateRect(Window(), nullptr, FALSE);
+    LinesChanged();
+    NoteSelection();
+}
+
 void TCheckListBox::DeleteChecked()
 {
     const int selected = lines_.DeleteChecked(ItemIndex());

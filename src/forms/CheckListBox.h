@@ -67,6 +67,34 @@ public:
         TCheckListBox& list_;
     };
 
+    // Starts the lines anew. The lines added while it lives are shown when it
+    // goes, in one change, with `selected` selected (-1: none) and `top` the
+    // first visible line.
+    class Replacement {
+    public:
+        explicit Replacement(TCheckListBox& list) : list_(list)
+        {
+            ++list_.updating_;
+            list_.lines_.Clear();
+        }
+        ~Replacement()
+        {
+            --list_.updating_;
+            list_.ShowReplaced(selected, top);
+        }
+        Replacement(const Replacement&) = delete;
+        Replacement& operator=(const Replacement&) = delete;
+
+        int selected = -1;
+        int top = 0;
+
+    private:
+        TCheckListBox& list_;
+    };
+
+    int TopIndex() const;
+    void SetData(size_t index, LineData data) { lines_.SetData(index, data); }
+
     void SetHint(const std::wstring& hint, int initialDelay, int showTime);
 
     TPopupMenu* popupMenu = nullptr;
@@ -94,6 +122,7 @@ private:
     LRESULT TakeFocus(WPARAM wParam, LPARAM lParam);
     void CharTyped(WPARAM character);
     void SyncCount();
+    void ShowReplaced(int selected, int top);
     // The line under a point of the client area; -1 for none.
     int LineFromPoint(POINT point) const;
     // Raises the selection and focus events when the selected line changed.

@@ -43,6 +43,13 @@ TCheckListLines::LineData TCheckListLines::Data(size_t index) const
     return data_.At(index);
 }
 
+void TCheckListLines::SetData(size_t index, LineData data)
+{
+    if (index >= Count())
+        throw std::out_of_range("no such line");
+    data_.Set(index, data);
+}
+
 void TCheckListLines::Add(AnsiTextView text, LineData data)
 {
     const size_t before = Count();

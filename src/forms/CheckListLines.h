@@ -26,6 +26,7 @@ public:
     // Every line's bytes followed by CR LF, one after the other.
     const std::string& LinesText() const { return text_; }
     LineData Data(size_t index) const;
+    void SetData(size_t index, LineData data);
     bool Checked(size_t index) const { return marks_.at(index); }
     void SetChecked(size_t index, bool checked) { marks_.at(index) = checked; }
     // How many originals the lines hold.

@@ -30,6 +30,16 @@ public:
         if (line < values_.size())
             values_[line] = value;
     }
+    // Any line, within `lines`, takes another value.
+    void Set(size_t line, Value value)
+    {
+        if (line >= values_.size()) {
+            if (value == Value{})
+                return;
+            values_.resize(line + 1, Value{});
+        }
+        values_[line] = value;
+    }
     void Truncate(size_t lines)
     {
         if (lines < values_.size())

@@ -58,12 +58,20 @@ using StoredRun = std::vector<StoredLine>;
 // Reads the run, each value by the string rule, so that a value that is no
 // string raises before anything changes, and each address's time from
 // `times` when the time key is open.
-StoredRun ReadStoredRun(TRegistry& registry, TRegistry* times)
+StoredRun ReadStoredRun(TRegistry& registry, TRegistry* times, std::optional<ERegistryException>* fault = nullptr)
 {
     StoredRun run;
     for (int index = 1;; ++index) {
         const std::string name = TypedUrlValueName(index);
-        const std::wstring_view text = registry.ReadString(name);
+        std::wstring_view text;
+        try {
+            text = registry.ReadString(name);
+        } catch (const ERegistryException& failure) {
+            if (!fault)
+                throw;
+            *fault = failure;
+            return run;
+        }
         if (text.empty())
             return run;
         StoredLine& line = run.emplace_back();
@@ -164,7 +172,10 @@ public:
         OpenTypedUrls(addresses_);
         hasTimes_ = OpenTypedUrlsTime(times_);
     }
-    StoredRun ReadRun() { return ReadStoredRun(addresses_, hasTimes_ ? &times_ : nullptr); }
+    StoredRun ReadRun(std::optional<ERegistryException>* fault = nullptr)
+    {
+        return ReadStoredRun(addresses_, hasTimes_ ? &times_ : nullptr, fault);
+    }
     void Write(const std::vector<Target>& lines, const StoredRun& run)
     {
         DeleteFailures failures;
@@ -210,53 +221,6 @@ void WriteLines(Keys& keys, const std::vector<TypedUrl>& lines, const StoredRun&
     keys.Write(targets, run);
 }
 
-// Whether the run as it stands is what the list holds, text and time.
-bool ListShows(const ListedRun& list, const StoredRun& run)
-{
-    if (list.Count() != run.size())
-        return false;
-    for (size_t index = 0; index < run.size(); ++index) {
-        const TypedUrl line = list.Line(index);
-        if (line.address.Utf16() != run[index].text || !SameTime(line.time, run[index].time))
-            return false;
-    }
-    return true;
-}
-
-// The run without one value for each ticked line: the first from the top
-// with its text that no other ticked line took.
-std::vector<Target> RunWithoutTicked(const ListedRun& list, const StoredRun& run)
-{
-    std::map<std::wstring, size_t> ticked;
-    for (size_t index = 0; index < list.Count(); ++index)
-        if (list.Ticked(index))
-            ++ticked[list.Line(index).address.Utf16()];
-    std::vector<Target> kept;
-    for (const StoredLine& line : run) {
-        const auto found = ticked.find(line.text);
-        if (found != ticked.end() && found->second > 0)
-            --found->second;
-        else
-            kept.push_back(TargetOf(line));
-    }
-    return kept;
-}
-
-// Hands the lines to the list as a load would: the code page's bytes, and
-// the text itself where they cannot give it back.
-void ShowLines(ListedRun& list, const std::vector<Target>& lines)
-{
-    std::vector<AnsiText> texts;
-    texts.reserve(lines.size());
-    for (const Target& line : lines)
-        texts.push_back(ToAnsiText(line.text));
-    std::vector<TypedUrl> shown;
-    shown.reserve(lines.size());
-    for (size_t index = 0; index < lines.size(); ++index)
-        shown.push_back({texts[index].View(), lines[index].time});
-    list.ShowRun(shown);
-}
-
 }  // namespace
 
 std::string TypedUrlValueName(int index) { return "url" + std::to_string(index); }
@@ -290,49 +254,42 @@ void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
     WriteLines(keys, lines, run);
 }
 
-void DeleteTickedTypedUrls(ListedRun& list)
-{
+struct OpenRun::State {
     Keys keys;
     StoredRun run;
-    try {
-        run = keys.ReadRun();
-    } catch (const ERegistryException&) {
-        list.RemoveTicked();
-        throw;
+    std::vector<AnsiText> texts;
+    std::vector<TypedUrl> lines;
+    std::optional<ERegistryException> fault;
+    std::string appended;  // the value that Append wrote
+};
+
+OpenRun::OpenRun(Faults faults) : state_(std::make_unique<State>())
+{
+    State& state = *state_;
+    state.run = state.keys.ReadRun(faults == Faults::EndTheRun ? &state.fault : nullptr);
+    state.texts.reserve(state.run.size());
+    state.lines.reserve(state.run.size());
+    for (const StoredLine& line : state.run) {
+        const AnsiText& text = state.texts.emplace_back(ToAnsiText(line.text));
+        const Target stored = TargetOf(line);
+        state.lines.push_back({text.View(), stored.time});
     }
-    if (!list.LeadsTheRun() && !ListShows(list, run)) {
-        const std::vector<Target> kept = RunWithoutTicked(list, run);
-        ShowLines(list, kept);
-        keys.Write(kept, run);
-        return;
-    }
-    // By position: the list's lines once it has lost the ticked ones.
-    list.RemoveTicked();
-    std::vector<TypedUrl> kept;
-    kept.reserve(list.Count());
-    for (size_t index = 0; index < list.Count(); ++index)
-        kept.push_back(list.Line(index));
-    WriteLines(keys, kept, run);
 }
 
-void AppendTypedUrl(std::wstring_view address, ListedRun& list)
+OpenRun::~OpenRun() = default;
+
+const std::vector<TypedUrl>& OpenRun::Lines() const { return state_->lines; }
+
+const std::optional<ERegistryException>& OpenRun::Fault() const { return state_->fault; }
+
+void OpenRun::Rewrite(const std::vector<TypedUrl>& lines) { WriteLines(state_->keys, lines, state_->run); }
+
+void OpenRun::Append(std::wstring_view address) { state_->appended = state_->keys.Append(state_->run, address); }
+
+void OpenRun::DropAppendedTime()
 {
-    Keys keys;
-    const StoredRun run = keys.ReadRun();
-    const bool shown = list.LeadsTheRun() || ListShows(list, run);
-    const std::string name = keys.Append(run, address);
-    if (shown) {
-        const AnsiText added = ToAnsiText(address);
-        list.AppendLine({added.View(), std::nullopt});
-    } else {
-        std::vector<Target> lines;
-        lines.reserve(run.size() + 1);
-        for (const StoredLine& line : run)
-            lines.push_back(TargetOf(line));
-        lines.push_back({address, std::nullopt});
-        ShowLines(list, lines);
-    }
-    keys.DropTime(name);
+    if (!state_->appended.empty())
+        state_->keys.DropTime(state_->appended);
 }
 
 }  // namespace TypedUrlStore

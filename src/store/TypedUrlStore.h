@@ -18,13 +18,15 @@
 // first such failure at its end.
 //
 // The browser writes the same keys whenever the user types an address, also
-// while the program shows its list. The delete and the add therefore compare
-// the program's list with the run as it stands (see ListedRun).
+// while the program shows its list. What the delete, the add and following
+// make of the list and the run is decided in HistoryPlan.h.
 
+#include "sys/Exceptions.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,44 +66,35 @@ void AppendTypedUrl(std::wstring_view address);
 // A value or time that already holds what goes there is left as it is.
 void RewriteTypedUrls(const std::vector<TypedUrl>& lines);
 
-// The program's list of the run, as the delete and the add see it: the
-// store reads its lines and tells it what it is to hold, before the registry
-// changes.
-class ListedRun {
+// The run as it stood when read, with the keys kept open while it lives: a
+// command plans from its lines (see HistoryPlan.h), then writes over the
+// run as it read it.
+class OpenRun {
 public:
-    virtual size_t Count() const = 0;
-    // The line's address and time; the views last until the list changes.
-    virtual TypedUrl Line(size_t index) const = 0;
-    virtual bool Ticked(size_t index) const = 0;
-    // A delete failed since the list last showed the run: the list holds
-    // what the user asked for, the run what the failure left.
-    virtual bool LeadsTheRun() const = 0;
+    enum class Faults {
+        Raise,       // a value that is no string raises, as a load does
+        EndTheRun,   // it ends the run, and Fault() tells of it
+    };
+    explicit OpenRun(Faults faults = Faults::Raise);
+    ~OpenRun();
+    OpenRun(const OpenRun&) = delete;
+    OpenRun& operator=(const OpenRun&) = delete;
 
-    // The list without its ticked lines; the others keep their places.
-    virtual void RemoveTicked() = 0;
-    // Someone else wrote the run: the list becomes `run`, none ticked.
-    virtual void ShowRun(const std::vector<TypedUrl>& run) = 0;
-    // A new line at the end.
-    virtual void AppendLine(const TypedUrl& line) = 0;
+    // Each value's text and time; the views last as long as the object.
+    const std::vector<TypedUrl>& Lines() const;
+    // What ended the run early, with Faults::EndTheRun.
+    const std::optional<ERegistryException>& Fault() const;
 
-protected:
-    ~ListedRun() = default;
+    // As RewriteTypedUrls, over the run as read.
+    void Rewrite(const std::vector<TypedUrl>& lines);
+    // Writes `address` just after the run as read; then DropAppendedTime
+    // deletes a time left at that index, which belongs to no address any more.
+    void Append(std::wstring_view address);
+    void DropAppendedTime();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
-
-// Deletes the ticked lines of `list` from the run.
-// When the run as it stands is what the list holds (each text and time, in
-// order), or the list leads the run, the list loses its ticked lines and the
-// run is rewritten from it, as RewriteTypedUrls does. Otherwise someone else
-// wrote the run: for each ticked line the first value from the top with its
-// text that no other ticked line took goes, every other value stays in its
-// order with its time as it stands, and the list shows the run so left.
-// A failure to read the run leaves the registry as it was and the list
-// without its ticked lines.
-void DeleteTickedTypedUrls(ListedRun& list);
-
-// AppendTypedUrl, and the line at the end of `list`; when someone else wrote
-// the run since the list showed it, the list shows the run as it stands with
-// the new line last. A failure before the write leaves both as they were.
-void AppendTypedUrl(std::wstring_view address, ListedRun& list);
 
 }  // namespace TypedUrlStore

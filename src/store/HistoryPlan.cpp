@@ -1,0 +1,183 @@
+#include "store/HistoryPlan.h"
+
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
+namespace TypedUrlStore {
+
+namespace {
+
+using Plan = HistoryPlan;
+using From = HistoryPlan::From;
+
+// Two texts are the same address when their bytes and originals are: the
+// pair is what the registry's text gives, one for one.
+bool SameText(const AnsiTextView& a, const AnsiTextView& b)
+{
+    return a.ansiBytes == b.ansiBytes && a.utf16Original == b.utf16Original;
+}
+
+bool SameTime(const std::optional<VisitTime>& a, const std::optional<VisitTime>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->type == b->type && a->bytes == b->bytes;
+}
+
+enum class Likeness { Same, SameTexts, Other };
+
+Likeness Compare(const std::vector<TypedUrl>& shown, const std::vector<TypedUrl>& run)
+{
+    if (shown.size() != run.size())
+        return Likeness::Other;
+    Likeness likeness = Likeness::Same;
+    for (size_t index = 0; index < run.size(); ++index) {
+        if (!SameText(shown[index].address, run[index].address))
+            return Likeness::Other;
+        if (!SameTime(shown[index].time, run[index].time))
+            likeness = Likeness::SameTexts;
+    }
+    return likeness;
+}
+
+struct TextKey {
+    std::string_view bytes;
+    std::wstring_view original;
+    bool operator==(const TextKey& other) const { return bytes == other.bytes && original == other.original; }
+};
+
+struct TextKeyHash {
+    size_t operator()(const TextKey& key) const
+    {
+        return std::hash<std::string_view>{}(key.bytes) ^ (std::hash<std::wstring_view>{}(key.original) << 1);
+    }
+};
+
+// The run's lines by text, each text's lines from the top: a line asked for
+// takes the first one of its text that no line asked before took.
+class RunMatcher {
+public:
+    explicit RunMatcher(const std::vector<TypedUrl>& run) : next_(run.size(), -1)
+    {
+        firstFree_.reserve(run.size());
+        std::unordered_map<TextKey, int, TextKeyHash> last;
+        last.reserve(run.size());
+        for (size_t index = 0; index < run.size(); ++index) {
+            const TextKey key{run[index].address.ansiBytes, run[index].address.utf16Original};
+            const auto [found, added] = last.try_emplace(key, static_cast<int>(index));
+            if (added)
+                firstFree_.emplace(key, static_cast<int>(index));
+            else
+                next_[static_cast<size_t>(std::exchange(found->second, static_cast<int>(index)))] = static_cast<int>(index);
+        }
+    }
+    // The run's line that `text` takes, or -1 when none of its text is left.
+    int Take(const AnsiTextView& text)
+    {
+        const auto found = firstFree_.find(TextKey{text.ansiBytes, text.utf16Original});
+        if (found == firstFree_.end() || found->second < 0)
+            return -1;
+        const int taken = found->second;
+        found->second = next_[static_cast<size_t>(taken)];
+        return taken;
+    }
+
+private:
+    std::unordered_map<TextKey, int, TextKeyHash> firstFree_;
+    std::vector<int> next_;  // the next line of the same text, or -1
+};
+
+std::vector<Plan::Line> ShownWithout(const std::vector<bool>& ticked, bool dropTicked)
+{
+    std::vector<Plan::Line> lines;
+    lines.reserve(ticked.size());
+    for (size_t index = 0; index < ticked.size(); ++index)
+        if (!(dropTicked && ticked[index]))
+            lines.push_back({From::Shown, static_cast<std::uint32_t>(index), !dropTicked && ticked[index]});
+    return lines;
+}
+
+std::vector<Plan::Line> RunUnticked(size_t count)
+{
+    std::vector<Plan::Line> lines;
+    lines.reserve(count + 1);
+    for (size_t index = 0; index < count; ++index)
+        lines.push_back({From::Run, static_cast<std::uint32_t>(index), false});
+    return lines;
+}
+
+Plan PlanDelete(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked, const std::vector<TypedUrl>& run,
+                bool shownIsTheRun)
+{
+    Plan plan;
+    plan.listChanges = true;
+    plan.write = Plan::Write::Lines;
+    if (shownIsTheRun) {
+        plan.lines = ShownWithout(ticked, true);
+        return plan;
+    }
+    plan.fromTheRun = true;
+    RunMatcher matcher(run);
+    std::vector<bool> goes(run.size(), false);
+    for (size_t index = 0; index < shown.size(); ++index)
+        if (ticked[index])
+            if (const int taken = matcher.Take(shown[index].address); taken >= 0)
+                goes[static_cast<size_t>(taken)] = true;
+    for (size_t index = 0; index < run.size(); ++index)
+        if (!goes[index])
+            plan.lines.push_back({From::Run, static_cast<std::uint32_t>(index), false});
+    return plan;
+}
+
+Plan PlanAdd(const std::vector<bool>& ticked, const std::vector<TypedUrl>& run, bool shownIsTheRun)
+{
+    Plan plan;
+    plan.listChanges = true;
+    plan.write = Plan::Write::Append;
+    plan.fromTheRun = !shownIsTheRun;
+    plan.lines = shownIsTheRun ? ShownWithout(ticked, false) : RunUnticked(run.size());
+    plan.lines.push_back({From::Added, 0, false});
+    return plan;
+}
+
+Plan PlanFollow(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked, const std::vector<TypedUrl>& run,
+                Likeness likeness)
+{
+    Plan plan;
+    if (likeness == Likeness::Same)
+        return plan;
+    plan.listChanges = true;
+    plan.fromTheRun = true;
+    plan.onlyTimes = likeness == Likeness::SameTexts;
+    plan.lines = RunUnticked(run.size());
+    plan.shownBecomes.assign(shown.size(), -1);
+    RunMatcher matcher(run);
+    for (size_t index = 0; index < shown.size(); ++index) {
+        const int taken = matcher.Take(shown[index].address);
+        plan.shownBecomes[index] = taken;
+        if (taken >= 0)
+            plan.lines[static_cast<size_t>(taken)].ticked = ticked[index];
+    }
+    return plan;
+}
+
+}  // namespace
+
+HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
+                        const std::vector<TypedUrl>& run, bool listLeads)
+{
+    const Likeness likeness = listLeads ? Likeness::Same : Compare(shown, run);
+    const bool shownIsTheRun = likeness == Likeness::Same;
+    switch (command) {
+    case HistoryCommand::Delete:
+        return PlanDelete(shown, ticked, run, shownIsTheRun);
+    case HistoryCommand::Add:
+        return PlanAdd(ticked, run, shownIsTheRun);
+    case HistoryCommand::Follow:
+        return PlanFollow(shown, ticked, run, likeness);
+    }
+    return {};
+}
+
+}  // namespace TypedUrlStore

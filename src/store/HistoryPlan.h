@@ -1,0 +1,64 @@
+#pragma once
+// What a command makes of the program's list and of the run: decided by one
+// function of the lines the list shows (text, time, mark), the run as it
+// stands, and whether the list leads the run (a delete failed since the
+// list last showed the run: the list holds what the user asked for, the run
+// what the failure left). Nothing here reads or writes the registry.
+//
+// The rules:
+// - Delete. When the run is what the list shows (each text and time, in
+//   order), or the list leads the run, the list loses its ticked lines and
+//   the run becomes the list. Otherwise someone else wrote the run: for each
+//   ticked line the first value from the top with its text that no other
+//   ticked line took goes, every other value stays in its order with its
+//   time, and the list shows the run so left, none ticked.
+// - Add. The address goes after the run. When the run is what the list
+//   shows, or the list leads, the list gains it as its last line; otherwise
+//   the list shows the run as it stands, none ticked, with the address last.
+// - Follow (someone else wrote the keys). A list that leads stays as it is,
+//   so that the user's failed delete is neither lost nor written behind the
+//   user's back: the next delete finishes it. Otherwise the list shows the
+//   run: each line takes the mark of the line it was, the old lines matched
+//   in order, each to the first line of the run from the top with the same
+//   text that no other old line took; new lines come unticked. When only
+//   the times changed, the lines and marks stay and take the run's times.
+
+#include "store/TypedUrlStore.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace TypedUrlStore {
+
+enum class HistoryCommand { Delete, Add, Follow };
+
+struct HistoryPlan {
+    // Where a line of the list's next lines comes from: a line it shows, a
+    // line of the run, or the added address.
+    enum class From : std::uint8_t { Shown, Run, Added };
+    struct Line {
+        From from;
+        std::uint32_t index;  // of the shown line or of the run's line
+        bool ticked;
+    };
+    enum class Write {
+        Nothing,
+        Lines,   // the run becomes the list's next lines, with their times
+        Append,  // the address goes just after the run
+    };
+
+    bool listChanges = false;  // otherwise the list keeps its lines, marks and times
+    bool fromTheRun = false;   // the next lines are the run's (and the added address), not the list's own
+    bool onlyTimes = false;    // the list keeps its lines and marks; `lines` gives their times
+    std::vector<Line> lines;   // the list's next lines, when it changes
+    Write write = Write::Nothing;
+    // Where each shown line stands among the next lines (-1: it went), when
+    // the list follows the run.
+    std::vector<int> shownBecomes;
+};
+
+// `shown` and `ticked` are the list's lines and marks, `run` the run as it stands.
+HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
+                        const std::vector<TypedUrl>& run, bool listLeads);
+
+}  // namespace TypedUrlStore

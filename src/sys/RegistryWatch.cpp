@@ -1,0 +1,93 @@
+#include "sys/RegistryWatch.h"
+
+#include "sys/Exceptions.h"
+
+namespace {
+
+std::string ParentOf(const std::string& path)
+{
+    const size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Opened for watching; HKEY_CURRENT_USER itself (an empty path) needs no key.
+RegistryKey OpenForWatching(const std::string& path, bool& exists)
+{
+    exists = path.empty();
+    HKEY key = nullptr;
+    if (!exists && RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
+        exists = true;
+    return RegistryKey(exists ? key : nullptr);
+}
+
+}  // namespace
+
+RegistryWatch::RegistryWatch(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        for (const bool above : {false, true}) {
+            Watch& watch = watches_.emplace_back();
+            watch.path = path;
+            watch.above = above;
+            watch.event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+            if (!watch.event)
+                RaiseLastOSError();
+        }
+}
+
+std::vector<HANDLE> RegistryWatch::Events() const
+{
+    std::vector<HANDLE> events;
+    for (const Watch& watch : watches_)
+        events.push_back(watch.event.get());
+    return events;
+}
+
+void RegistryWatch::Arm()
+{
+    for (Watch& watch : watches_)
+        ArmOne(watch);
+}
+
+// A watch whose key was deleted is never signalled again: it is armed anew
+// whenever any watch is signalled (the one above it is, at the delete).
+void RegistryWatch::Rearm(size_t index)
+{
+    watches_.at(index).watching = false;
+    for (Watch& watch : watches_)
+        if (!watch.watching || IsDeleted(watch.key))
+            ArmOne(watch);
+}
+
+bool RegistryWatch::IsDeleted(const RegistryKey& key)
+{
+    return key && RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr) == ERROR_KEY_DELETED;
+}
+
+// A key still there at the same path is watched again through the same
+// handle: closing a handle that is being watched would signal its event.
+// One deleted, or another key above, is opened as it now stands.
+void RegistryWatch::ArmOne(Watch& watch)
+{
+    std::string path = watch.above ? ParentOf(watch.path) : watch.path;
+    bool exists = false;
+    RegistryKey key = OpenForWatching(path, exists);
+    while (watch.above && !exists) {
+        path = ParentOf(path);
+        key = OpenForWatching(path, exists);
+    }
+    if (!exists) {
+        if (IsDeleted(watch.key))
+            watch.key.reset();
+        watch.watching = false;
+        return;  // the key named is not there: the watch above it tells when it comes
+    }
+    if (watch.watchedPath != path || !watch.key != !key || IsDeleted(watch.key)) {
+        watch.key = std::move(key);
+        watch.watchedPath = path;
+    }
+    const DWORD filter = watch.above ? REG_NOTIFY_CHANGE_NAME : REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME;
+    const HKEY watched = watch.key ? watch.key.get() : HKEY_CURRENT_USER;
+    watch.watching = RegNotifyChangeKeyValue(watched, FALSE, filter, watch.event.get(), TRUE) == ERROR_SUCCESS;
+}

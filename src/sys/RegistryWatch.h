@@ -1,0 +1,41 @@
+#pragma once
+// Tells through events when keys under HKEY_CURRENT_USER change: a value of
+// one of them is set or deleted, or one of them is deleted or made again
+// (seen as a change of the subkeys of the nearest key above it that
+// exists). Each watched key has an event of its own, signalled once for its
+// next change; Rearm watches it again. A watched key stays open from one
+// signal to the next: closing a key that is being watched signals its event.
+
+#include "sys/Handles.h"
+
+#include <string>
+#include <vector>
+
+class RegistryWatch {
+public:
+    // Key paths under HKEY_CURRENT_USER. Raises EOSError when the events
+    // cannot be made.
+    explicit RegistryWatch(const std::vector<std::string>& paths);
+
+    // One auto-reset event per watched key.
+    std::vector<HANDLE> Events() const;
+    // Watches every key as it now stands.
+    void Arm();
+    // After the event of watch `index`: watches that key again, as it now
+    // stands, and any key that has come since.
+    void Rearm(size_t index);
+
+private:
+    struct Watch {
+        std::string path;  // the key named
+        bool above;        // watches the subkeys of the nearest key above `path` that exists
+        std::string watchedPath;
+        bool watching = false;
+        RegistryKey key;  // none while watching HKEY_CURRENT_USER itself
+        KernelHandle event;
+    };
+    void ArmOne(Watch& watch);
+    static bool IsDeleted(const RegistryKey& key);
+
+    std::vector<Watch> watches_;
+};

@@ -1,0 +1,195 @@
+// The list follows the history as someone else writes it: each mark, the
+// selection and the top line stay with their addresses, over the real
+// registry, with the program's own message loop and the loops of menus,
+// dialogs and message boxes running.
+
+#include "support/MainWindowFixture.h"
+
+#include "app/Add.h"
+#include "sys/TextConversion.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Marks = std::vector<bool>;
+
+const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+
+// The browser writes the run anew: url1 … urlN hold `texts`, nothing after.
+void BrowserWrites(const Texts& texts, const char* path = typedUrlsPath)
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, path);
+    SeedKey(path, TypedUrlRun(texts));
+}
+
+StoredValue Time(char tag) { return Raw(REG_BINARY, std::string(8, tag)); }
+
+class FollowTest : public MainWindowTest {
+protected:
+    // Until the list shows `texts` (the follow settles within a second).
+    bool ListShows(const Texts& texts) const
+    {
+        return PumpUntil([&] { return Lines() == texts; }, 3000);
+    }
+};
+
+TEST_F(FollowTest, ANewAddressOnTopKeepsEachMarkAndTheSelectionWithTheirAddresses)
+{
+    Start({"a", "b", "c"});
+    Tick({1});
+    List().SetItemIndex(2);
+    BrowserWrites({"x", "a", "b", "c"});
+    ASSERT_TRUE(ListShows({"x", "a", "b", "c"}));
+    EXPECT_EQ(Marks(), (::Marks{false, false, true, false}));
+    EXPECT_EQ(List().ItemIndex(), 3);
+}
+
+// The old lines take, in order, the first line of their text that no other
+// took; a line that went takes its mark and the selection with it.
+TEST_F(FollowTest, RepeatedAddressesAreMatchedInOrderAndALineThatWentTakesItsMark)
+{
+    Start({"a", "a", "b", "c"});
+    Tick({1, 3});
+    List().SetItemIndex(3);
+    BrowserWrites({"a", "a", "a", "b"});
+    ASSERT_TRUE(ListShows({"a", "a", "a", "b"}));
+    EXPECT_EQ(Marks(), (::Marks{false, true, false, false}));
+    EXPECT_EQ(List().ItemIndex(), -1);
+}
+
+TEST_F(FollowTest, ClearingTheHistoryEmptiesTheListAndDeletingTheKeyIsNoError)
+{
+    Start({"a", "b"});
+    Tick({0});
+    BrowserWrites({});
+    ASSERT_TRUE(ListShows({}));
+    RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+    BrowserWrites({"c"});  // the key made again is followed from then on
+    ASSERT_TRUE(ListShows({"c"}));
+    EXPECT_EQ(Marks(), ::Marks{false});
+    BrowserWrites({"d", "c"});
+    EXPECT_TRUE(ListShows({"d", "c"}));
+}
+
+TEST_F(FollowTest, TheFirstVisibleLineStaysTheFirstVisibleLine)
+{
+    Texts lines;
+    for (int index = 0; index < 80; ++index)
+        lines.push_back("http://line" + std::to_string(index) + ".example/");
+    Start(lines);
+    SendMessageW(ListWindow(), LB_SETTOPINDEX, 40, 0);
+    Texts typed = lines;
+    typed.insert(typed.begin(), {"http://new1.example/", "http://new2.example/"});
+    BrowserWrites(typed);
+    ASSERT_TRUE(ListShows(typed));
+    EXPECT_EQ(SendMessageW(ListWindow(), LB_GETTOPINDEX, 0, 0), 42);
+}
+
+// A change of the times alone leaves the lines and marks, and the next
+// delete writes the times as they now stand.
+TEST_F(FollowTest, NewTimesAloneLeaveTheLinesAndMarksAndTheDeleteKeepsThem)
+{
+    SeedKey(timesPath, {{"url1", Time('1')}, {"url2", Time('2')}});
+    Start({"a", "b"});
+    Tick({0});
+    SeedKey(timesPath, {{"url1", Time('1')}, {"url2", Time('9')}});
+    Pump(600);
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+    EXPECT_EQ(Marks(), (::Marks{true, false}));
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b"}));
+    EXPECT_EQ(ReadKey(timesPath), (KeyContents{{"url1", Time('9')}}));
+}
+
+// The program's own delete and add come back as notifications too, and
+// change nothing that the user sees.
+TEST_F(FollowTest, TheProgramsOwnWritesChangeNothingShown)
+{
+    Start({"a", "b", "c", "d"});
+    Tick({1, 3});
+    List().SetItemIndex(2);
+    PressKeys({VK_DELETE});
+    List().SetChecked(0, true);
+    Pump(600);
+    EXPECT_EQ(Lines(), (Texts{"a", "c"}));
+    EXPECT_EQ(Marks(), (::Marks{true, false}));
+    EXPECT_EQ(List().ItemIndex(), 1);
+    MainForm->AddAddress(L"e");
+    Pump(600);
+    EXPECT_EQ(Lines(), (Texts{"a", "c", "e"}));
+    EXPECT_EQ(Marks(), (::Marks{true, false, false}));
+}
+
+// A value that is no string ends the run as at start-up; the fault is told
+// once, and again only once it went and came back. Its message box runs a
+// loop of the system's, in which the list follows too.
+TEST_F(FollowTest, AValueOfAWrongTypeIsToldOnceAndTheListFollowsUnderTheMessageBox)
+{
+    const StoredValue notAString = Raw(REG_DWORD, std::string("\1\0\0\0", 4));
+    Start({"a", "b"});
+    std::vector<std::wstring> told;
+    LRESULT countUnderTheBox = 0;
+    const auto tell = [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); };
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) {
+            BrowserWrites({"z", "y"});
+            WaitUntil([&] { return SendMessageW(ListWindow(), LB_GETCOUNT, 0, 0) == 2; }, 3000);
+            countUnderTheBox = SendMessageW(ListWindow(), LB_GETCOUNT, 0, 0);
+            tell(dialog);
+        });
+        SeedKey(typedUrlsPath, {{"url2", notAString}});
+        EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000));
+    }
+    EXPECT_EQ(countUnderTheBox, 2);
+    EXPECT_TRUE(ListShows({"z", "y"}));
+    {
+        WindowWatcher box(L"#32770", tell);
+        SeedKey(typedUrlsPath, {{"url2", notAString}});
+        EXPECT_TRUE(ListShows({"z"}));
+        EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000));
+    }
+    // The same fault where it stood: nothing more is told.
+    WindowWatcher none(L"#32770", tell, 1500);
+    SeedKey(typedUrlsPath, {{"url1", Sz("w")}});
+    EXPECT_TRUE(ListShows({"w"}));
+    Pump(1000);
+    const std::wstring fault = L"Invalid data type for 'url2'";
+    EXPECT_EQ(told, (std::vector<std::wstring>{fault, fault}));
+}
+
+// The add dialog runs the program's own modal loop; the list follows there.
+TEST_F(FollowTest, TheListFollowsWhileTheAddDialogIsUp)
+{
+    Start({"a"});
+    bool followed = false;
+    InModal([] { return AddForm->Handle(); }, [] { MainForm->A1Click(); },
+            [&] {
+                BrowserWrites({"b", "a"});
+                followed = PumpUntil([&] { return Lines() == Texts{"b", "a"}; }, 3000);
+                AddForm->Button2Click();
+            });
+    EXPECT_TRUE(followed);
+}
+
+// A menu runs the system's menu loop; the list follows there.
+TEST_F(FollowTest, TheListFollowsWhileAMenuIsOpen)
+{
+    Start({"a"});
+    LRESULT countInTheMenu = 0;
+    WindowWatcher menu(L"#32768", [&](HWND) {
+        BrowserWrites({"b", "a"});
+        WaitUntil([&] { return SendMessageW(ListWindow(), LB_GETCOUNT, 0, 0) == 2; }, 3000);
+        countInTheMenu = SendMessageW(ListWindow(), LB_GETCOUNT, 0, 0);
+        SendKeys({VK_ESCAPE});
+        SendKeys({VK_ESCAPE});
+    });
+    PressKeys({VK_MENU, 'E'});
+    PumpUntil([&] { return menu.Finished(); }, 5000);
+    EXPECT_EQ(countInTheMenu, 2);
+    EXPECT_EQ(Lines(), (Texts{"b", "a"}));
+}
+
+}  // namespace
