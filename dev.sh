@@ -388,13 +388,13 @@ run_tests() {
     return $status
 }
 
-# Every benchmark, or the ones named: ./dev.sh bench Store Save
+# Every benchmark, or the ones named: ./dev.sh bench Store Save Follow
 run_bench() {
     setup
     trap '"$ROOT/tools/wine-prefix.sh" stop "$BUILD"; stop_displays' EXIT
     "$ROOT/tools/wine-prefix.sh" ensure "$BUILD"
     local names=("$@")
-    ((${#names[@]})) || names=(Store Window Save)
+    ((${#names[@]})) || names=(Store Window Save Follow)
     local name
     for name in "${names[@]}"; do
         "$ROOT/tools/wine-run.sh" "$BUILD" "$BUILD/bench/${name}Bench.exe"

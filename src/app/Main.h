@@ -57,6 +57,7 @@ public:
     void SaveList(const std::wstring& fileName) const;
 
     const ListedHistory& History() const { return history_; }
+    ListedHistory& History() { return history_; }
 
 private:
     void BuildMenus();

@@ -1,0 +1,135 @@
+// Following the history: one refresh of a 100,000-line run, marks carried
+// over, against a load of the same run, in the same run; and a storm of the
+// browser's writes over a 20,000-line run, during which the window must
+// answer, and after which the list must soon show the last run.
+
+#include "BenchSupport.h"
+#include "app/Main.h"
+#include "app/Startup.h"
+#include "forms/Application.h"
+#include "store/TypedUrlStore.h"
+#include "support/ScratchRegistry.h"
+#include "sys/Handles.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+RegistryKey TypedUrls()
+{
+    HKEY created = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &created, nullptr);
+    return RegistryKey(created);
+}
+
+void SetAddress(HKEY key, int index, const std::string& address)
+{
+    RegSetValueExA(key, TypedUrlStore::TypedUrlValueName(index).c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(address.c_str()), static_cast<DWORD>(address.size() + 1));
+}
+
+void SeedHistory(int count)
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
+    const RegistryKey key = TypedUrls();
+    for (int index = 1; index <= count; ++index)
+        SetAddress(key.get(), index, BenchAddress(index));
+}
+
+// A form of the forms layer with a list, as the main window's, never shown.
+struct LoadedList {
+    TForm form{FormSettings{}};
+    TCheckListBox list{form, Bounds(0, 0, 300, 200), 12};
+};
+
+void MeasureFollow100k(TApplication& application)
+{
+    SeedHistory(100000);
+    CreateForms(application);
+    TCheckListBox& list = MainForm->UrlListCheckListBox;
+    for (size_t index = 0; index < list.Count(); index += 2)
+        list.SetChecked(index, true);
+    const RegistryKey key = TypedUrls();
+    PairedRatios pairs;
+    for (int round = 0; round < 7; ++round) {
+        SetAddress(key.get(), 1, "http://changed.example/" + std::to_string(round));
+        pairs.Measure([&] { MainForm->History().Follow(); },
+                      [&] {
+                          LoadedList loaded;
+                          ListedHistory(loaded.list).Load();
+                      });
+    }
+    PrintRatio("follow100k-vs-load", pairs);
+    std::printf("  refresh of 100,000 lines with marks: %.2f s; load %.2f s\n", pairs.Work(), pairs.Floor());
+    application.ProcessMessages();
+}
+
+// The browser writes url1 anew 1,000 times in a row, as fast as it can; a
+// prober asks the window for an answer every few milliseconds meanwhile.
+void MeasureStorm(TApplication& application)
+{
+    SeedHistory(20000);
+    CreateForms(application);
+    application.ShowMainForm();
+    HWND listWindow = MainForm->UrlListCheckListBox.Handle();
+    std::atomic<bool> stormOver{false}, done{false}, proberGone{false};
+    std::atomic<double> slowest{0}, stormEnd{0};
+    const std::string last = "http://storm.example/999";
+    std::thread browser([&] {
+        const RegistryKey key = TypedUrls();
+        for (int write = 0; write < 1000; ++write)
+            SetAddress(key.get(), 1, "http://storm.example/" + std::to_string(write));
+        stormEnd = Seconds();
+        stormOver = true;
+    });
+    std::thread prober([&] {
+        while (!done) {
+            const double start = Seconds();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(listWindow, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+            slowest = std::max(slowest.load(), Seconds() - start);
+            Sleep(5);
+        }
+        proberGone = true;
+        PostMessageW(listWindow, WM_NULL, 0, 0);  // wakes the loop to see it
+    });
+    application.RunUntil([&] {
+        return stormOver && MainForm->UrlListCheckListBox.Count() > 0 &&
+               MainForm->UrlListCheckListBox.LineText(0).ansiBytes == last;
+    });
+    const double caughtUp = Seconds() - stormEnd;
+    done = true;
+    application.RunUntil([&] { return proberGone.load(); });  // its last question is answered too
+    browser.join();
+    prober.join();
+    PrintRatio("storm-slowest-answer-s", slowest);
+    PrintRatio("storm-caught-up-s", caughtUp);
+    std::printf("  1,000 writes of url1 over 20,000 lines: the window answered within %.3f s at the slowest, and "
+                "showed the last run %.3f s after the storm\n",
+                slowest.load(), caughtUp);
+}
+
+}  // namespace
+
+int main()
+{
+    ScratchRegistry scratch;
+    {
+        TApplication application;
+        application.Initialize();
+        MeasureFollow100k(application);
+    }
+    MainForm = nullptr;
+    {
+        TApplication application;
+        application.Initialize();
+        MeasureStorm(application);
+    }
+    MainForm = nullptr;
+    RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);
+    return 0;
+}
