@@ -293,4 +293,32 @@ TEST_F(AccessibilityTest, MarksSelectionAndListChangesRaiseTheirEvents)
     heard = nullptr;
 }
 
+// The browser writes while the list is read: the reader hears that the lines
+// changed, and its current line is the same address at its new place.
+TEST_F(AccessibilityTest, ABrowsersWriteIsHeardAndTheCurrentLineStaysOnItsAddress)
+{
+    Start({"a", "b", "c"});
+    Click(2);
+    std::vector<std::pair<DWORD, LONG>> events;
+    heard = &events;
+    heardList = tavrel_->List();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_FOCUS, nullptr, Hear, tavrel_->Id(), 0,
+                                         WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    SeedKey(typedUrlsPath, {{"url1", Sz("x")}, {"url2", Sz("a")}, {"url3", Sz("b")}, {"url4", Sz("c")}});
+    MSG message;
+    for (int round = 0; round < 150 && !Heard(events, EVENT_OBJECT_FOCUS, 4); ++round) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(20);
+    }
+    EXPECT_TRUE(Heard(events, EVENT_OBJECT_REORDER, CHILDID_SELF));
+    EXPECT_TRUE(Heard(events, EVENT_OBJECT_FOCUS, 4));
+    EXPECT_EQ(Count(), 4);
+    EXPECT_EQ(Name(4), L"c");
+    EXPECT_TRUE(State(4) & STATE_SYSTEM_FOCUSED);
+    UnhookWinEvent(hook);
+    heard = nullptr;
+}
+
 }  // namespace

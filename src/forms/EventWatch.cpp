@@ -2,6 +2,8 @@
 
 #include "sys/Exceptions.h"
 
+#include <utility>
+
 namespace {
 
 const UINT signalledMessage = WM_APP + 1;
@@ -18,18 +20,24 @@ TEventWatch::TEventWatch(const std::vector<HANDLE>& events, unsigned quietMs, un
     for (size_t index = 0; index < events.size(); ++index) {
         auto& waiting = *waits_.emplace_back(std::make_unique<Waiting>(Waiting{Window(), index}));
         if (!RegisterWaitForSingleObject(&waiting.wait, events[index], Signalled, &waiting, INFINITE,
-                                         WT_EXECUTEDEFAULT))
+                                         WT_EXECUTEDEFAULT)) {
+            const DWORD error = GetLastError();
+            StopWaiting();  // no destructor runs for an object that was never made
+            SetLastError(error);
             RaiseLastOSError();
+        }
     }
 }
 
+TEventWatch::~TEventWatch() { StopWaiting(); }
+
 // No call of a wait is under way once this returns, so none posts to a
 // window that is gone.
-TEventWatch::~TEventWatch()
+void TEventWatch::StopWaiting()
 {
     for (const auto& waiting : waits_)
         if (waiting->wait)
-            UnregisterWaitEx(waiting->wait, INVALID_HANDLE_VALUE);
+            UnregisterWaitEx(std::exchange(waiting->wait, nullptr), INVALID_HANDLE_VALUE);
 }
 
 void CALLBACK TEventWatch::Signalled(void* waiting, BOOLEAN)

@@ -41,6 +41,7 @@ private:
     };
     static void CALLBACK Signalled(void* waiting, BOOLEAN);
     void Signal(size_t event);
+    void StopWaiting();
     void Settle();
 
     unsigned quietMs_, longestMs_;
