@@ -163,10 +163,16 @@ public:
     const History& history() const { return history_; }
     History& browsed() { return history_; }
     const std::vector<Line>& lines() const { return lines_; }
+    int selected() const { return selected_; }
     // The messages that the last step shows, and a new step.
     std::vector<std::wstring> TakeErrors() { return std::exchange(errors_, {}); }
 
-    void Toggle(size_t line) { lines_.at(line).ticked = !lines_[line].ticked; }
+    // A click in the line's check box: it toggles the mark and selects the line.
+    void Toggle(size_t line)
+    {
+        lines_.at(line).ticked = !lines_[line].ticked;
+        selected_ = static_cast<int>(line);
+    }
     void SetAll(bool ticked)
     {
         for (Line& line : lines_)
@@ -195,10 +201,12 @@ public:
             leadsTheRun_ = true;
             return;
         }
-        if (leadsTheRun_ || Shows(run))
+        if (leadsTheRun_ || Shows(run)) {
             RemoveTicked();
-        else
+        } else {
             lines_ = RunWithoutTicked(run);
+            selected_ = -1;
+        }
         leadsTheRun_ = !Write(static_cast<int>(run.texts.size()), refused);
     }
 
@@ -216,8 +224,10 @@ public:
         history_.urls[name] = WideSz(text);
         if (history_.times)
             history_.times->erase(name);
-        if (!leadsTheRun_ && !Shows(run))
+        if (!leadsTheRun_ && !Shows(run)) {
             lines_ = LinesOf(run);
+            selected_ = -1;
+        }
         lines_.push_back({text, std::nullopt});
     }
 
@@ -233,14 +243,18 @@ public:
             std::map<std::wstring, std::vector<size_t>> free;  // each text's lines, the last first
             for (size_t index = next.size(); index-- > 0;)
                 free[next[index].text].push_back(index);
-            for (const Line& old : lines_) {
-                std::vector<size_t>& same = free[old.text];
-                if (!same.empty()) {
-                    next[same.back()].ticked = old.ticked;
-                    same.pop_back();
-                }
+            int selected = -1;
+            for (size_t index = 0; index < lines_.size(); ++index) {
+                std::vector<size_t>& same = free[lines_[index].text];
+                if (same.empty())
+                    continue;
+                next[same.back()].ticked = lines_[index].ticked;
+                if (static_cast<int>(index) == selected_)
+                    selected = static_cast<int>(same.back());
+                same.pop_back();
             }
             lines_ = next;
+            selected_ = selected;
         }
         const std::wstring fault = run.invalidAt ? InvalidType(run.invalidAt) : std::wstring();
         if (fault != reported_ && !(reported_ = fault).empty())
@@ -274,12 +288,19 @@ private:
         return true;
     }
 
+    // The selected line stays selected where it now stands, unless it went.
     void RemoveTicked()
     {
         std::vector<Line> kept;
-        for (const Line& line : lines_)
-            if (!line.ticked)
-                kept.push_back(line);
+        int selected = -1;
+        for (size_t index = 0; index < lines_.size(); ++index) {
+            if (lines_[index].ticked)
+                continue;
+            if (static_cast<int>(index) == selected_)
+                selected = static_cast<int>(kept.size());
+            kept.push_back(lines_[index]);
+        }
+        selected_ = selected;
         lines_ = kept;
     }
 
@@ -355,6 +376,7 @@ private:
     std::vector<std::wstring> errors_;
     bool leadsTheRun_ = false;
     std::wstring reported_;  // the fault that following told last
+    int selected_ = -1;
 };
 
 // --- generated histories and commands ---------------------------------------------
@@ -743,6 +765,8 @@ std::string Differences(const Model& model, const std::vector<std::wstring>& sho
     if (listed != modelled)
         out << "the list is " << testing::PrintToString(listed) << ", the model says "
             << testing::PrintToString(modelled) << "\n";
+    if (list.ItemIndex() != model.selected())
+        out << "line " << list.ItemIndex() << " is selected, the model says " << model.selected() << "\n";
     if (shown != expected) {
         std::vector<std::string> shownText, expectedText;
         for (const std::wstring& text : shown)
