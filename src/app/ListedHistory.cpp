@@ -8,10 +8,10 @@ using TypedUrlStore::TypedUrl;
 
 namespace {
 
-// A burst of the browser's writes (one typed address moves every value and
-// its time) is read once, this long after its last write, or after its first
-// at the latest.
-constexpr unsigned settledAfterMs = 100, settledAtLatestMs = 1000;
+// The keys' events are looked at this often. A burst of the browser's writes
+// (one typed address moves every value and its time) is read once, this long
+// after its last write, or after its first at the latest.
+constexpr unsigned lookEveryMs = 100, settledAfterMs = 100, settledAtLatestMs = 1000;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void ListedHistory::FollowTheKeys()
     keys_ = std::make_unique<RegistryWatch>(
         std::vector<std::string>{TypedUrlStore::TypedUrlsKeyPath, TypedUrlStore::TypedUrlsTimeKeyPath});
     keys_->Arm();
-    writes_ = std::make_unique<TEventWatch>(keys_->Events(), settledAfterMs, settledAtLatestMs);
+    writes_ = std::make_unique<TEventWatch>(keys_->Events(), lookEveryMs, settledAfterMs, settledAtLatestMs);
     writes_->OnSignal = [this](size_t event) { keys_->Rearm(event); };
     writes_->OnSettled = [this] { Follow(); };
 }

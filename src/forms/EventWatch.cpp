@@ -6,44 +6,25 @@
 
 namespace {
 
-const UINT signalledMessage = WM_APP + 1;
-const UINT_PTR settleTimer = 1;
+const UINT_PTR pollTimer = 1, settleTimer = 2;
 
 }  // namespace
 
-TEventWatch::TEventWatch(const std::vector<HANDLE>& events, unsigned quietMs, unsigned longestMs)
-    : quietMs_(quietMs), longestMs_(longestMs)
+TEventWatch::TEventWatch(std::vector<HANDLE> events, unsigned pollMs, unsigned quietMs, unsigned longestMs)
+    : events_(std::move(events)), quietMs_(quietMs), longestMs_(longestMs)
 {
     WindowParams params;
     params.parent = HWND_MESSAGE;
     CreateOwnWindow({L"TEventWatch"}, params);
-    for (size_t index = 0; index < events.size(); ++index) {
-        auto& waiting = *waits_.emplace_back(std::make_unique<Waiting>(Waiting{Window(), index}));
-        if (!RegisterWaitForSingleObject(&waiting.wait, events[index], Signalled, &waiting, INFINITE,
-                                         WT_EXECUTEDEFAULT)) {
-            const DWORD error = GetLastError();
-            StopWaiting();  // no destructor runs for an object that was never made
-            SetLastError(error);
-            RaiseLastOSError();
-        }
-    }
+    if (!SetTimer(Window(), pollTimer, pollMs, nullptr))
+        RaiseLastOSError();
 }
 
-TEventWatch::~TEventWatch() { StopWaiting(); }
-
-// No call of a wait is under way once this returns, so none posts to a
-// window that is gone.
-void TEventWatch::StopWaiting()
+void TEventWatch::Poll()
 {
-    for (const auto& waiting : waits_)
-        if (waiting->wait)
-            UnregisterWaitEx(std::exchange(waiting->wait, nullptr), INVALID_HANDLE_VALUE);
-}
-
-void CALLBACK TEventWatch::Signalled(void* waiting, BOOLEAN)
-{
-    const auto& signalled = *static_cast<const Waiting*>(waiting);
-    PostMessageW(signalled.window, signalledMessage, signalled.event, 0);
+    for (size_t index = 0; index < events_.size(); ++index)
+        if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0)
+            Signal(index);
 }
 
 void TEventWatch::Signal(size_t event)
@@ -72,8 +53,8 @@ void TEventWatch::Settle()
 
 LRESULT TEventWatch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == signalledMessage) {
-        Signal(wParam);
+    if (message == WM_TIMER && wParam == pollTimer) {
+        Poll();
         return 0;
     }
     if (message == WM_TIMER && wParam == settleTimer) {
