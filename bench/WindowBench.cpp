@@ -8,6 +8,7 @@
 // Wine prefix of the build (./dev.sh bench).
 
 #include "BenchSupport.h"
+#include "TavrelVersion.h"
 #include "forms/Application.h"
 #include "forms/CheckListBox.h"
 #include "forms/Form.h"
@@ -191,7 +192,7 @@ double TimeAccessibleLastLine(BenchList& bench, int count)
 
 int main()
 {
-    const Program tavrel{BuildFolder() + L"\\src\\Tavrel.exe", L"TavrelForm", L"VelmorTavrel v1.6"};
+    const Program tavrel{BuildFolder() + L"\\src\\Tavrel.exe", L"TavrelForm", L"VelmorTavrel v" TAVREL_VERSION_TEXT};
     const Program minimal{BuildFolder() + L"\\bench\\MinimalWindow.exe", L"MinimalWindow", L"Minimal"};
     const Program sameControls{BuildFolder() + L"\\bench\\SameControlsWindow.exe", L"SameControlsWindow",
                                L"SameControls"};

@@ -2,6 +2,8 @@
 
 #include "support/BuildFolder.h"
 
+#include "TavrelVersion.h"
+
 #include <string>
 
 bool InPrivatePrefix()
@@ -31,7 +33,7 @@ namespace {
 HWND MainWindowOf(DWORD processId)
 {
     HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, L"TavrelForm", L"VelmorTavrel v1.6"))) {
+    while ((window = FindWindowExW(nullptr, window, L"TavrelForm", L"VelmorTavrel v" TAVREL_VERSION_TEXT))) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner == processId)
@@ -50,7 +52,11 @@ TavrelProcess::TavrelProcess(WORD showCommand)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showCommand;
     PROCESS_INFORMATION started{};
-    CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        startError_ = GetLastError();  // no window will come
+        return;
+    }
     process_.reset(started.hProcess);
     const KernelHandle thread(started.hThread);  // not needed: closed at once
     processId_ = started.dwProcessId;

@@ -24,7 +24,9 @@ public:
     TavrelProcess(const TavrelProcess&) = delete;
     TavrelProcess& operator=(const TavrelProcess&) = delete;
 
+    // Null when the program did not start (StartError() says why) or showed no window.
     HWND Window() const { return window_; }
+    DWORD StartError() const { return startError_; }
     HWND List() const { return FindWindowExW(window_, nullptr, L"ListBox", nullptr); }
     DWORD Id() const { return processId_; }
     DWORD Thread() const { return GetWindowThreadProcessId(window_, nullptr); }
@@ -36,4 +38,5 @@ private:
     KernelHandle process_;
     DWORD processId_ = 0;
     HWND window_ = nullptr;
+    DWORD startError_ = ERROR_SUCCESS;
 };
