@@ -146,8 +146,7 @@ cleanup() {
     for folder in "$BUILD" "$CLANG_BUILD"; do
         [[ -d $folder ]] || continue
         "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
-        for lane in "${LANES[@]}" "${X86_LANES[@]}" "${LANES[@]/%/-dpi144}" "${LANES[@]/%/-dpi192}" \
-            "${X86_LANES[@]/%/-dpi144}"; do
+        for lane in "${LANES[@]}" "${X86_LANES[@]}" "${LANES[@]/%/-dpi144}" "${LANES[@]/%/-dpi192}"; do
             TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
         done
     done
