@@ -103,10 +103,8 @@ void TMainForm::SaveList(const std::wstring& fileName) const
 void TMainForm::X1Click() { Close(); }
 
 // Deletes the ticked lines, then writes the run back, also when nothing was
-// ticked. The list is edited first: if the rewrite fails, the lines stay
-// deleted and the error is shown. Each line keeps its visit time. When the
-// browser wrote the run since the list showed it, only the ticked addresses
-// go from the run as it stands, and the list then shows that run.
+// ticked; the list is edited first. What happens when the browser wrote the
+// run meanwhile is the plan's rule (store/HistoryPlan.h).
 void TMainForm::D1Click() { history_.DeleteTicked(); }
 
 void TMainForm::A1Click() { AddForm->ShowModal(); }
