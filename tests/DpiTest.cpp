@@ -114,11 +114,16 @@ protected:
     void InAddDialog(const std::function<void()>& script) { InModal(AddWindow, [] { MainForm->A1Click(); }, script); }
     void InAboutBox(const std::function<void()>& script) { InModal(AboutWindow, [] { MainForm->A2Click(); }, script); }
 
+    static void ExpectClientSizeAt(HWND form, int dpi, int width, int height)
+    {
+        const SIZE client = SizeOf(ClientRectOf(form));
+        EXPECT_EQ(client.cx, At(dpi, width));
+        EXPECT_EQ(client.cy, At(dpi, height));
+    }
+
     void ExpectAddDialogAt(int dpi) const
     {
-        const SIZE client = SizeOf(ClientRectOf(AddWindow()));
-        EXPECT_EQ(client.cx, At(dpi, 385));
-        EXPECT_EQ(client.cy, At(dpi, 86));
+        ExpectClientSizeAt(AddWindow(), dpi, 385, 86);
         ExpectBounds(AddForm->UrlPath.Handle(), ScaledBounds(dpi, 16, 16, 345, 20), "UrlPath");
         ExpectBounds(AddForm->Button1.Handle(), ScaledBounds(dpi, 192, 48, 73, 25), "Button1");
         ExpectBounds(AddForm->Button2.Handle(), ScaledBounds(dpi, 288, 48, 73, 25), "Button2");
@@ -128,9 +133,7 @@ protected:
 
     void ExpectAboutBoxAt(int dpi) const
     {
-        const SIZE client = SizeOf(ClientRectOf(AboutWindow()));
-        EXPECT_EQ(client.cx, At(dpi, 294));
-        EXPECT_EQ(client.cy, At(dpi, 171));
+        ExpectClientSizeAt(AboutWindow(), dpi, 294, 171);
         ExpectBounds(AboutForm->Image1.Handle(), ScaledBounds(dpi, 24, 8, 32, 32), "Image1");
         ExpectBounds(AboutForm->Image2.Handle(), ScaledBounds(dpi, 24, 56, 32, 32), "Image2");
         ExpectBounds(AboutForm->Button1.Handle(), ScaledBounds(dpi, 200, 136, 75, 25), "Button1");

@@ -65,11 +65,15 @@ std::vector<bool> ListedHistory::Marks() const
     return marks;
 }
 
-TypedUrlStore::HistoryPlan ListedHistory::PlanFor(HistoryCommand command, const OpenRun& run,
-                                                  std::vector<TypedUrl>& shown) const
+TypedUrlStore::HistoryPlan ListedHistory::PlanFor(HistoryCommand command, const OpenRun& run) const
 {
-    shown = Shown();
-    return TypedUrlStore::PlanHistory(command, shown, Marks(), run.Lines(), leadsTheRun_);
+    return TypedUrlStore::PlanHistory(command, Shown(), Marks(), run.Lines(), leadsTheRun_);
+}
+
+void ListedHistory::RemoveTicked()
+{
+    if (list_.Count() > 0)
+        list_.DeleteChecked();
 }
 
 void ListedHistory::DeleteTicked()
@@ -79,19 +83,16 @@ void ListedHistory::DeleteTicked()
         run.emplace();
     } catch (...) {
         // The run is left as it was, the list without its ticked lines.
-        if (list_.Count() > 0)
-            list_.DeleteChecked();
+        RemoveTicked();
         leadsTheRun_ = true;
         throw;
     }
     try {
-        std::vector<TypedUrl> shown;
-        const Plan plan = PlanFor(HistoryCommand::Delete, *run, shown);
-        if (plan.fromTheRun) {
+        const Plan plan = PlanFor(HistoryCommand::Delete, *run);
+        if (plan.fromTheRun)
             ShowLines(plan, run->Lines(), nullptr, -1, list_.TopIndex());
-        } else if (list_.Count() > 0) {
-            list_.DeleteChecked();
-        }
+        else
+            RemoveTicked();
         run->Rewrite(Shown());
     } catch (...) {
         leadsTheRun_ = true;
@@ -103,8 +104,7 @@ void ListedHistory::DeleteTicked()
 void ListedHistory::Append(std::wstring_view address)
 {
     OpenRun run;
-    std::vector<TypedUrl> shown;
-    const Plan plan = PlanFor(HistoryCommand::Add, run, shown);
+    const Plan plan = PlanFor(HistoryCommand::Add, run);
     run.Append(address);
     const AnsiText text = ToAnsiText(address);
     const TypedUrl added{text.View(), std::nullopt};
@@ -118,8 +118,7 @@ void ListedHistory::Append(std::wstring_view address)
 void ListedHistory::Follow()
 {
     const OpenRun run(OpenRun::Faults::EndTheRun);
-    std::vector<TypedUrl> shown;
-    const Plan plan = PlanFor(HistoryCommand::Follow, run, shown);
+    const Plan plan = PlanFor(HistoryCommand::Follow, run);
     if (plan.onlyTimes) {
         TakeTimes(run.Lines());
     } else if (plan.listChanges) {

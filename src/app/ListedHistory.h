@@ -45,8 +45,8 @@ private:
 
     std::vector<TypedUrl> Shown() const;
     std::vector<bool> Marks() const;
-    TypedUrlStore::HistoryPlan PlanFor(TypedUrlStore::HistoryCommand command, const TypedUrlStore::OpenRun& run,
-                                       std::vector<TypedUrl>& shown) const;
+    TypedUrlStore::HistoryPlan PlanFor(TypedUrlStore::HistoryCommand command, const TypedUrlStore::OpenRun& run) const;
+    void RemoveTicked();
     void AppendLine(const TypedUrl& line);
     // The list becomes the plan's lines, all from the run or added.
     void ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected, int top);

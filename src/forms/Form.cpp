@@ -71,8 +71,8 @@ void TForm::CreateWindows()
     CreateOwnWindow(formClass, params);
     AttachMenuBar();
     // The monitor the window starts on may have another DPI than the system's.
-    if (WindowDpi(Window()) != dpi_) {
-        UseDpi(WindowDpi(Window()));
+    if (const int dpi = WindowDpi(Window()); dpi != dpi_) {
+        UseDpi(dpi);
         ApplySize();
     }
     if (settings_.borderStyle == TBorderStyle::Dialog)
