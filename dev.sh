@@ -207,7 +207,7 @@ beside_the_lanes() {
     else
         status=1
     fi
-    noted "./dev.sh run without a display" check_headless_run || status=1
+    noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" || status=1
     for lane in "${jobs[@]}"; do
         wait "$lane" || status=1
     done
@@ -412,27 +412,6 @@ run_program() {
         return 1
     fi
     "$ROOT/tools/run-in-user-prefix.sh" "$exe" $mode
-}
-
-# What a newcomer without a screen meets: ./dev.sh run in a fresh prefix of
-# its own must save a screenshot that shows the window.
-check_headless_run() {
-    local prefix=$BUILD/headless-run-prefix output shot
-    rm -rf "$prefix"
-    output=$(env -u DISPLAY WINEPREFIX="$prefix" TAVREL_BUILD="$BUILD" timeout 300 "$ROOT/dev.sh" run 2>&1) || {
-        echo "$output"; say "./dev.sh run without a display failed"; return 1
-    }
-    echo "$output"
-    shot=$(sed -n 's/.*Screenshot: //p' <<<"$output")
-    [[ -f $shot ]] || { say "./dev.sh run without a display saved no screenshot"; return 1; }
-    # The main window opens centred on the 1280 × 1024 screen, 315 × 266: an
-    # empty screen is black there, the window's menu bar and list light.
-    local brightness
-    brightness=$(convert "$shot" -crop 315x266+482+379 +repage -format '%[fx:int(100*mean)]' info:)
-    if ((brightness < 50)); then
-        say "the screenshot $shot shows no Tavrel window (brightness $brightness % where it opens)"; return 1
-    fi
-    rm -rf "$prefix"
 }
 
 # A fresh build of the program alone, packed for Windows users: one zip for

@@ -42,7 +42,7 @@ int main()
     {
         TCheckListBox::Update update(MainForm->UrlListCheckListBox);
         for (int index = 0; index < count; ++index) {
-            MainForm->UrlListCheckListBox.Add({BenchAddress(index)});
+            MainForm->UrlListCheckListBox.Add(AnsiTextView(BenchAddress(index)));
             bytes += BenchAddress(index) + "\r\n";
         }
     }

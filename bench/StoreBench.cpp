@@ -112,7 +112,7 @@ void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std
     std::vector<TypedUrl> shown;
     shown.reserve(run.size());
     for (size_t index = 0; index < run.size(); ++index) {
-        shown.push_back({{run[index]}, std::nullopt});
+        shown.push_back({AnsiTextView(run[index]), std::nullopt});
         if (withTimes)
             shown.back().time = VisitTime{REG_BINARY, times[index]};
     }

@@ -128,7 +128,7 @@ struct BenchList {
         form.Show();
         TCheckListBox::Update update(list);
         for (int index = 0; index < count; ++index)
-            list.Add({BenchAddress(index)});
+            list.Add(AnsiTextView(BenchAddress(index)));
     }
     TForm form;
     TCheckListBox list;

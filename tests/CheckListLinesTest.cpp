@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 using Texts = std::vector<std::string>;
+
+// A view is made on purpose: from a temporary string it would dangle at the
+// end of the statement.
+static_assert(!std::is_convertible_v<std::string, AnsiTextView>);
 
 Texts TextsOf(const TCheckListLines& lines)
 {
@@ -23,11 +28,11 @@ Texts TextsOf(const TCheckListLines& lines)
 TCheckListLines Five()
 {
     TCheckListLines lines;
-    lines.Add({"a\r\nb"}, 7);
-    lines.Add({"?", L"\u4e2d\u6587"}, 0);
-    lines.Add({"c"});
-    lines.Add({"??", L"\U0001F600"}, 9);
-    lines.Add({""});
+    lines.Add(AnsiTextView("a\r\nb"), 7);
+    lines.Add(AnsiTextView("?", L"\u4e2d\u6587"), 0);
+    lines.Add(AnsiTextView("c"));
+    lines.Add(AnsiTextView("??", L"\U0001F600"), 9);
+    lines.Add(AnsiTextView(""));
     return lines;
 }
 
@@ -75,7 +80,7 @@ TEST(CheckListLinesTest, MarksAreSetInvertedAndClearedTogether)
     lines.InvertChecked();
     EXPECT_EQ(lines.DeleteChecked(-1), -1);
     EXPECT_EQ(TextsOf(lines), Texts{"c"});
-    lines.Add({"d"});
+    lines.Add(AnsiTextView("d"));
     lines.SetAllChecked(true);
     EXPECT_TRUE(lines.Checked(0) && lines.Checked(1));
     lines.Clear();
@@ -87,14 +92,51 @@ TEST(CheckListLinesTest, MarksAreSetInvertedAndClearedTogether)
 TEST(CheckListLinesTest, FindsTheFirstLineThatBeginsWithATextInEitherCase)
 {
     TCheckListLines lines;
-    lines.Add({"www.b.example"});
-    lines.Add({"WWW.A.example"});
-    lines.Add({"?", L"\u4e2d\u6587.example"}, 0);
+    lines.Add(AnsiTextView("www.b.example"));
+    lines.Add(AnsiTextView("WWW.A.example"));
+    lines.Add(AnsiTextView("?", L"\u4e2d\u6587.example"), 0);
     EXPECT_EQ(lines.FindPrefix(L"www.a"), 1);
     EXPECT_EQ(lines.FindPrefix(L"W"), 0);
     EXPECT_EQ(lines.FindPrefix(L"\u4e2d"), 2) << "by its original";
     EXPECT_EQ(lines.FindPrefix(L"?"), -1);
     EXPECT_EQ(lines.FindPrefix(L"x"), -1);
+}
+
+// A line's whole text finds that line, also before a longer one that begins
+// with it.
+TEST(CheckListLinesTest, AWholeLineFindsItselfBeforeALongerOne)
+{
+    TCheckListLines lines;
+    lines.Add(AnsiTextView("ab"));
+    lines.Add(AnsiTextView("abc"));
+    EXPECT_EQ(lines.FindPrefix(L"ab"), 0);
+    EXPECT_EQ(lines.FindPrefix(L"ABC"), 1);
+    EXPECT_EQ(lines.FindPrefix(L"abcd"), -1);
+}
+
+struct TypeAheadCase {
+    const char* name;
+    std::uint32_t first, second;  // the two keys' message times
+    const wchar_t* looked;        // what the second key looks for
+};
+
+// The message clock wraps after 49.7 days and passes its sign bit after
+// 24.9: the pause is measured right across both.
+TEST(TypeAheadTest, KeysWithinHalfASecondAddUpAndALongerPauseStartsAgain)
+{
+    const TypeAheadCase cases[] = {
+        {"Quick", 1000, 1499, L"ab"},
+        {"Paused", 1000, 1500, L"b"},
+        {"QuickAcrossTheSignBit", 0x7FFFFF00, 0x80000010, L"ab"},
+        {"PausedAcrossTheSignBit", 0x7FFFFF00, 0x80000200, L"b"},
+        {"QuickAcrossTheWrap", 0xFFFFFF00, 0x00000010, L"ab"},
+        {"PausedAcrossTheWrap", 0xFFFFFF00, 0x00000200, L"b"},
+    };
+    for (const TypeAheadCase& typeCase : cases) {
+        TTypeAhead typeAhead;
+        EXPECT_EQ(typeAhead.Type(L'a', typeCase.first), L"a") << typeCase.name;
+        EXPECT_EQ(typeAhead.Type(L'b', typeCase.second), typeCase.looked) << typeCase.name;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "app/About.h"
 #include "app/Add.h"
+#include "support/ScopedSeam.h"
+#include "sys/Registry.h"
 #include "sys/TextConversion.h"
 #include "sys/DeviceContext.h"
 
@@ -359,6 +361,30 @@ TEST_F(DialogTest, StoreErrorIsShownAndTheDialogStaysOpenWithTheText)
     EXPECT_FALSE(seen.mainWindowEnabled) << "the add dialog is disabled under the error box";
     EXPECT_EQ(List().Count(), 0u);
     EXPECT_EQ(ReadKey(typedUrlsPath), std::nullopt);
+}
+
+LSTATUS WINAPI RefuseEveryDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
+
+// The address is in the run and the list when dropping a time left at its
+// slot fails: the dialog closes, the failure is shown, and nothing is added
+// twice.
+TEST_F(DialogTest, AFailureAfterTheAddressIsInClosesTheDialogAndShowsTheFailure)
+{
+    const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+    Start({"a"});
+    SeedKeyRaw(timesPath, {{"url1", Raw(REG_BINARY, "12345678")}, {"url2", Raw(REG_BINARY, "left over")}});
+    MessageBoxSeen seen;
+    EXPECT_TRUE(InAddDialog([&] {
+        ClearAndType(L"n");
+        ScopedSeam refused(TRegistry::deleteValue, RefuseEveryDelete);
+        WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, nullptr); });
+        PressKeys({VK_MENU, 'A'});
+        PumpUntil([&] { return box.Finished(); });
+        Pump(200);
+    })) << "the dialog stayed open after the address was added";
+    EXPECT_EQ(seen.text, L"Failed to delete 'TypedURLsTime\\url2'");
+    EXPECT_EQ(Lines(), (Texts{"a", "n"}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "n"}));
 }
 
 // --- the About box ------------------------------------------------------------

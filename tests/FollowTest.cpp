@@ -117,7 +117,7 @@ TEST_F(FollowTest, TheProgramsOwnWritesChangeNothingShown)
     EXPECT_EQ(Lines(), (Texts{"a", "c"}));
     EXPECT_EQ(Marks(), (::Marks{true, false}));
     EXPECT_EQ(List().ItemIndex(), 1);
-    MainForm->AddAddress(L"e");
+    EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr);
     Pump(600);
     EXPECT_EQ(Lines(), (Texts{"a", "c", "e"}));
     EXPECT_EQ(Marks(), (::Marks{true, false, false}));

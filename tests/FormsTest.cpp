@@ -9,6 +9,7 @@
 #include "forms/Form.h"
 #include "forms/Menus.h"
 #include "forms/ModalGuard.h"
+#include "support/ImportSeam.h"
 #include "support/Ui.h"
 #include "sys/ComPtr.h"
 #include "sys/Exceptions.h"
@@ -19,8 +20,30 @@
 #include <oleacc.h>
 
 #include <memory>
+#include <new>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// Set, the next allocation of the thread fails as memory running out would.
+thread_local bool failNextAllocation = false;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (std::exchange(failNextAllocation, false))
+        throw std::bad_alloc();
+    if (void* memory = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { HeapFree(GetProcessHeap(), 0, memory); }
+void operator delete(void* memory, std::size_t) noexcept { HeapFree(GetProcessHeap(), 0, memory); }
 
 namespace {
 
@@ -235,6 +258,20 @@ TEST_F(FormsTest, ModalGuardDisablesTheOthersAndHandsTheActivationBack)
     EXPECT_EQ(GetActiveWindow(), first.Handle());
 }
 
+// Out of memory while it notes the windows, the guard leaves none disabled.
+TEST_F(FormsTest, ModalGuardOutOfMemoryLeavesEveryWindowEnabled)
+{
+    TForm first(Throwaway(L"First")), second(Throwaway(L"Second"));
+    first.Show();
+    second.Show();
+    failNextAllocation = true;
+    EXPECT_THROW(ModalGuard guard(second.Handle()), std::bad_alloc);
+    failNextAllocation = false;
+    EXPECT_TRUE(IsWindowEnabled(first.Handle()));
+    EXPECT_TRUE(IsWindowEnabled(application_.Handle()));
+    EXPECT_TRUE(IsWindowEnabled(second.Handle()));
+}
+
 class TEditsForm : public TForm {
 public:
     TEditsForm()
@@ -299,7 +336,7 @@ TEST_F(FormsTest, AControlAddedToAShownFormIsShownTakesTheFocusAndAnswers)
     Pump();
     TButton late(form, Bounds(10, 70, 80, 25), L"Late(&L)");
     TCheckListBox list(form, Bounds(100, 70, 150, 40), 12);
-    list.Add({"a"});
+    list.Add(AnsiTextView("a"));
     int clicks = 0;
     late.OnClick = [&] { ++clicks; };
     ASSERT_TRUE(late.HandleAllocated());
@@ -315,14 +352,20 @@ TEST_F(FormsTest, AControlAddedToAShownFormIsShownTakesTheFocusAndAnswers)
 }
 
 // Until its form is shown, a control keeps what it is given and answers
-// from it; the window is then made with it. Asking for the window itself
-// before is a programming error.
+// from it; the window is then made with it. A form's and a control's
+// window are null alike before; what needs the window says so.
 TEST_F(FormsTest, BeforeItsFormIsShownAControlAnswersFromWhatItKeeps)
 {
     TEditsForm form;
     TButton button(form, Bounds(10, 70, 80, 25), L"Button");
+    TCheckListBox list(form, Bounds(10, 100, 80, 40), 12);
+    list.Add(AnsiTextView("a"));
     EXPECT_EQ(form.Handle(), nullptr);
-    EXPECT_THROW(form.upper.Handle(), std::logic_error);
+    EXPECT_EQ(form.upper.Handle(), nullptr);
+    EXPECT_THROW(form.upper.RequiredHandle(), std::logic_error);
+    EXPECT_THROW(form.upper.SetFocus(), std::logic_error);
+    EXPECT_EQ(list.ItemIndex(), -1) << "no selection without a window";
+    EXPECT_THROW(list.SetItemIndex(0), std::logic_error);
     EXPECT_EQ(form.upper.Text(), L"upper");
     form.upper.SetText(L"changed");
     EXPECT_EQ(form.upper.Text(), L"changed");
@@ -373,8 +416,8 @@ TEST_F(FormsTest, TheListsAccessibleObjectIsDisconnectedWithTheList)
     {
         TForm form(Throwaway(L"List"));
         TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
-        list.Add({"a"});
-        list.Add({"b"});
+        list.Add(AnsiTextView("a"));
+        list.Add(AnsiTextView("b"));
         form.Show();
         ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                              accessible.put()),
@@ -407,6 +450,149 @@ TEST_F(FormsTest, TheListLeavesTheApartmentAsOftenAsItJoinedIt)
     CoUninitialize();
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the list left the thread in the apartment";
     CoUninitialize();
+}
+
+// Out of memory, a screen reader's question gets the answer that says so.
+TEST_F(FormsTest, TheListsAccessibleObjectAnswersOutOfMemory)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        TForm form(Throwaway(L"List"));
+        TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
+        list.Add(AnsiTextView("http://a-line-longer-than-a-short-string.example/"));
+        form.Show();
+        ComPtr<IAccessible> accessible;
+        ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             accessible.put()),
+                  S_OK);
+        VARIANT line{};
+        line.vt = VT_I4;
+        line.lVal = 1;
+        BSTR name = nullptr;
+        failNextAllocation = true;
+        EXPECT_EQ(accessible->get_accName(line, &name), E_OUTOFMEMORY);
+        failNextAllocation = false;
+        EXPECT_EQ(name, nullptr);
+    }
+    CoUninitialize();
+}
+
+// --- the list's tooltip, with the system's window functions watched --------
+
+struct WindowCalls {
+    int tooltipsRefused = 0;
+    int destroysOfNoWindow = 0;
+};
+WindowCalls windowCalls;
+const ImportSeam* creating = nullptr;
+const ImportSeam* destroying = nullptr;
+
+HWND WINAPI CreateWindowRefusingTooltips(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                                         int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                         LPVOID parameter)
+{
+    if (!IS_INTRESOURCE(className) && lstrcmpiW(className, TOOLTIPS_CLASSW) == 0) {
+        ++windowCalls.tooltipsRefused;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return creating->Original<decltype(CreateWindowExW)>()(exStyle, className, title, style, x, y, width, height,
+                                                           parent, menu, instance, parameter);
+}
+
+BOOL WINAPI DestroyWindowNoting(HWND window)
+{
+    if (!IsWindow(window))
+        ++windowCalls.destroysOfNoWindow;
+    return destroying->Original<decltype(DestroyWindow)>()(window);
+}
+
+class TooltipTest : public FormsTest {
+protected:
+    TooltipTest() { windowCalls = {}; }
+
+    // A shown form with a list that has a hint; the mouse starts away from it.
+    struct HintedList {
+        HintedList() : form(Throwaway(L"Hinted")), list(form, Bounds(0, 0, 200, 80), 12)
+        {
+            list.SetHint(L"Double-click opens the line", 500, 2500);
+            list.Add(AnsiTextView("a"));
+            SetCursorPos(0, 0);
+            form.Show();
+            Pump();
+        }
+        TForm form;
+        TCheckListBox list;
+    };
+};
+
+// Closes, from a second thread, every message box of the given thread that
+// comes while it lives, and counts them.
+class BoxCloser {
+public:
+    explicit BoxCloser(DWORD threadId)
+        : thread_([this, threadId] {
+              for (HWND last = nullptr; !stop_; Sleep(20)) {
+                  const HWND box = FindVisibleWindow(threadId, L"#32770");
+                  if (!box)
+                      continue;
+                  if (box != last && count_++ == 0)
+                      firstText_ = ReadAndClose(box, nullptr).text;
+                  last = box;
+                  PostMessageW(box, WM_COMMAND, IDOK, 0);
+              }
+          })
+    {
+    }
+    ~BoxCloser() { Stop(); }
+    int Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return count_;
+    }
+    const std::wstring& FirstText() const { return firstText_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    int count_ = 0;
+    std::wstring firstText_;
+    std::thread thread_;
+};
+
+TEST_F(TooltipTest, ATooltipThatCannotBeMadeIsReportedOnceNotAtEveryMove)
+{
+    HintedList hinted;
+    ImportSeam seam("user32.dll", "CreateWindowExW", reinterpret_cast<const void*>(CreateWindowRefusingTooltips));
+    creating = &seam;
+    BoxCloser boxes(GetCurrentThreadId());
+    MoveMouseTo(hinted.list.Handle(), {50, 20});
+    Pump(800);
+    MoveMouseTo(hinted.list.Handle(), {70, 40});
+    Pump(800);
+    EXPECT_EQ(boxes.Stop(), 1) << "error boxes while the mouse moved";
+    EXPECT_NE(boxes.FirstText(), L"") << "the system's text for the failure";
+    EXPECT_EQ(windowCalls.tooltipsRefused, 1);
+    creating = nullptr;
+}
+
+// Closing a main form destroys its window while its objects live on: the
+// system destroys the windows that the form owns (the tooltip) before its
+// controls, and nothing destroys the tooltip again.
+TEST_F(TooltipTest, ClosingTheFormDestroysNoWindowTwice)
+{
+    ImportSeam seam("user32.dll", "DestroyWindow", reinterpret_cast<const void*>(DestroyWindowNoting));
+    destroying = &seam;
+    {
+        HintedList hinted;
+        MoveMouseTo(hinted.list.Handle(), {50, 20});
+        Pump(300);
+        ASSERT_NE(FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr), nullptr);
+        DestroyWindow(hinted.form.Handle());
+    }
+    EXPECT_EQ(windowCalls.destroysOfNoWindow, 0);
+    destroying = nullptr;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct Lines {
     {
         std::vector<TypedUrl> typed;
         for (size_t index = 0; index < texts.size(); ++index) {
-            typed.push_back({{texts[index]}, std::nullopt});
+            typed.push_back({AnsiTextView(texts[index]), std::nullopt});
             if (!times[index].empty())
                 typed.back().time = VisitTime{REG_BINARY, times[index]};
         }
@@ -141,7 +141,7 @@ TEST(HistoryPlanFollowTest, TellsWhereEachShownLineWentAndTellsOriginalsApart)
 {
     const std::wstring korean = L"\xD55C.example";
     const auto line = [](std::string_view bytes, std::wstring_view original = {}) {
-        return TypedUrl{{bytes, original}, std::nullopt};
+        return TypedUrl{AnsiTextView(bytes, original), std::nullopt};
     };
     const std::vector<TypedUrl> shown = {line("?.example", korean), line("?.example"), line("c")};
     const std::vector<TypedUrl> run = {line("new"), line("?.example"), line("?.example", korean)};

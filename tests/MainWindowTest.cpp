@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, CheckStripTicksTheLineUnderItBeyondLine65535)
     {
         TCheckListBox::Update update(List());
         for (int index = 0; index < 70000; ++index)
-            List().Add({"line" + std::to_string(index)});
+            List().Add(AnsiTextView("line" + std::to_string(index)));
     }
     SendMessageW(ListWindow(), LB_SETTOPINDEX, 69990, 0);
     Pump();
@@ -314,6 +314,33 @@ TEST_F(MainWindowTest, RightClickOpensThePopupWithoutChangingTheSelection)
     Pump(200);
     EXPECT_EQ(shown.size(), 5u);
     EXPECT_EQ(List().ItemIndex(), 0);
+}
+
+// The menu key and Shift+F10 send both coordinates as -1; a 64-bit LPARAM
+// may carry them as 0xFFFFFFFF. Either way the popup opens at the selected
+// line, just past its check box (12 pixels at 96 DPI).
+TEST_F(MainWindowTest, ThePopupFromTheKeyboardOpensAtTheSelectedLine)
+{
+    Start({"a", "b", "c"});
+    ClickAt(ListWindow(), TextOf(2));
+    RECT line;
+    SendMessageW(ListWindow(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&line));
+    POINT expected{line.left + 12, line.bottom};
+    ClientToScreen(ListWindow(), &expected);
+    for (const LPARAM fromKeyboard : {static_cast<LPARAM>(-1), static_cast<LPARAM>(MAKELPARAM(-1, -1))}) {
+        RECT menu{};
+        WindowWatcher watcher(L"#32768", [&](HWND shown) {
+            GetWindowRect(shown, &menu);
+            PressKeys({VK_ESCAPE});
+        });
+        PostMessageW(ListWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(ListWindow()), fromKeyboard);
+        PumpUntil([&] { return watcher.Finished(); });
+        Pump(200);
+        // The system may set the menu off by its frame.
+        EXPECT_NEAR(menu.left, expected.x, 4) << std::hex << fromKeyboard;
+        EXPECT_NEAR(menu.top, expected.y, 4) << std::hex << fromKeyboard;
+    }
+    EXPECT_EQ(List().ItemIndex(), 2);
 }
 
 // --- the commands -------------------------------------------------------------

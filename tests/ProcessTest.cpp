@@ -122,16 +122,19 @@ TEST_F(ProcessTest, SavesTheListThroughTheSaveDialog)
     DeleteFileW(saved.c_str());
 
     SendKeys({VK_CONTROL, 'S'});
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"#32770")); }, 20000))
-        << "the save dialog";
+    const auto shownDialog = [&] { return FindVisibleWindow(tavrel.Thread(), L"#32770"); };
+    ASSERT_TRUE(WaitUntil([&] { return shownDialog() != nullptr; }, 20000)) << "the save dialog";
     Sleep(500);
     SendText(saved);
     Sleep(300);
     SendKeys({VK_RETURN});
+    // The program writes the file once the dialog has returned: what is
+    // awaited is that no dialog of its thread is up any more, whichever
+    // window the system made for it, and the file as written.
+    EXPECT_TRUE(WaitUntil([&] { return shownDialog() == nullptr; }, 20000))
+        << "still up: \"" << WideToUtf8(WindowText(shownDialog())) << '"';
     EXPECT_TRUE(WaitUntil([&] { return FileBytes(saved) == "a.example\r\nhttp://b.example/\r\n"; }, 20000))
         << FileBytes(saved);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000));
     DeleteFileW(saved.c_str());
 
     PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);

@@ -30,7 +30,7 @@ std::vector<TypedUrl> Lines(const Addresses& addresses)
 {
     std::vector<TypedUrl> lines;
     for (const std::string& address : addresses)
-        lines.push_back({{address}, std::nullopt});
+        lines.push_back({AnsiTextView(address), std::nullopt});
     return lines;
 }
 
@@ -451,6 +451,7 @@ struct RaceCase {
     int rewrites;
     Addresses delivered;
     const char* error;
+    LSTATUS status;  // the failure's
 };
 
 void PrintTo(const RaceCase& raceCase, std::ostream* out) { *out << raceCase.name; }
@@ -471,13 +472,14 @@ TEST_P(ReadRaceTest, AValueWrittenBetweenTheQueriesOfItsReadIsReadAsItNowStands)
     }
     EXPECT_EQ(outcome.delivered, raceCase.delivered);
     EXPECT_EQ(WideToUtf8(outcome.error), raceCase.error);
+    EXPECT_EQ(outcome.status, raceCase.status);
 }
 
 const RaceCase raceCases[] = {
-    {"GrewOnce", 1, {std::string(3000, 'g')}, ""},
-    {"GrewThreeTimes", 3, {std::string(5000, 'g')}, ""},
-    {"KeepsGrowing", 100, {}, "Failed to get data for 'url1'"},
-    {"DeletedBetween", -1, {}, ""},
+    {"GrewOnce", 1, {std::string(3000, 'g')}, "", ERROR_SUCCESS},
+    {"GrewThreeTimes", 3, {std::string(5000, 'g')}, "", ERROR_SUCCESS},
+    {"KeepsGrowing", 100, {}, "Failed to get data for 'url1'", ERROR_MORE_DATA},
+    {"DeletedBetween", -1, {}, "", ERROR_SUCCESS},
 };
 
 INSTANTIATE_TEST_SUITE_P(Races, ReadRaceTest, testing::ValuesIn(raceCases),

@@ -29,12 +29,13 @@ void TAddForm::FormShow()
 void TAddForm::UrlPathChange() { Button1.SetEnabled(!UrlPath.Text().empty()); }
 
 // If the store fails, the list stays as it was and the dialog stays open
-// with the text as typed.
+// with the text as typed; once the address is added, it closes.
 void TAddForm::Button1Click()
 {
-    if (OnAdd)
-        OnAdd(UrlPath.Text());
+    const std::exception_ptr afterAdding = OnAdd ? OnAdd(UrlPath.Text()) : nullptr;
     Close();
+    if (afterAdding)
+        std::rethrow_exception(afterAdding);
 }
 
 void TAddForm::Button2Click() { Close(); }

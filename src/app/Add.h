@@ -5,6 +5,7 @@
 #include "forms/Edit.h"
 #include "forms/Form.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -20,9 +21,11 @@ public:
     void Button1Click();
     void Button2Click();
 
-    // Adds the address, as typed, to the registry run and to the list;
-    // raises when the store fails, and the dialog then stays open.
-    std::function<void(const std::wstring& address)> OnAdd;
+    // Adds the address, as typed, to the registry run and to the list, and
+    // raises when that fails: the dialog then stays open. Once the address
+    // is added, a failure of what follows comes back instead: the dialog
+    // closes, and the failure is shown then.
+    std::function<std::exception_ptr(const std::wstring& address)> OnAdd;
 };
 
 extern TAddForm* AddForm;

@@ -101,7 +101,7 @@ void ListedHistory::DeleteTicked()
     leadsTheRun_ = false;
 }
 
-void ListedHistory::Append(std::wstring_view address)
+std::exception_ptr ListedHistory::Append(std::wstring_view address)
 {
     OpenRun run;
     const Plan plan = PlanFor(HistoryCommand::Add, run);
@@ -112,7 +112,12 @@ void ListedHistory::Append(std::wstring_view address)
         ShowLines(plan, run.Lines(), &added, -1, list_.TopIndex());
     else
         AppendLine(added);
-    run.DropAppendedTime();
+    try {
+        run.DropAppendedTime();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 void ListedHistory::Follow()

@@ -12,6 +12,7 @@
 #include "store/VisitTimes.h"
 #include "sys/RegistryWatch.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ public:
     // before the run is written: when a write fails, it shows what the user
     // asked for and leads the run until the next delete finishes the job.
     void DeleteTicked();
-    // Writes the address just after the run and lists it last.
-    void Append(std::wstring_view address);
+    // Writes the address just after the run and lists it last; raises when
+    // that fails. Then drops a time left at the address's slot, whose
+    // failure comes back, since the address is in by then.
+    [[nodiscard]] std::exception_ptr Append(std::wstring_view address);
     // Shows the run as it now stands, each mark, the selection and the top
     // line staying with their addresses. A value that is no string ends the
     // run there, and raises once; the same fault raises no more while it

@@ -109,7 +109,7 @@ void TMainForm::D1Click() { history_.DeleteTicked(); }
 
 void TMainForm::A1Click() { AddForm->ShowModal(); }
 
-void TMainForm::AddAddress(const std::wstring& address) { history_.Append(address); }
+std::exception_ptr TMainForm::AddAddress(const std::wstring& address) { return history_.Append(address); }
 
 void TMainForm::A3Click() { UrlListCheckListBox.SetAllChecked(true); }
 

@@ -7,6 +7,7 @@
 #include "forms/SaveDialog.h"
 #include "app/ListedHistory.h"
 
+#include <exception>
 #include <string>
 
 // The components keep the names the form's designer gave them:
@@ -49,8 +50,9 @@ public:
     void N7Click();
     void UrlListCheckListBoxDblClick();
     // Writes the address just after the registry run, then lists it as a
-    // new unticked line at the end; raises when the store fails.
-    void AddAddress(const std::wstring& address);
+    // new unticked line at the end; raises when the store fails. A failure
+    // after the address is in comes back (see ListedHistory::Append).
+    [[nodiscard]] std::exception_ptr AddAddress(const std::wstring& address);
 
     // Writes every line to the file, ticked or not, as its bytes and CR LF,
     // replacing the file: the part of File → Save after the dialog.

@@ -20,5 +20,5 @@ void CreateForms(TApplication& application)
     application.CreateForm(MainForm);
     application.CreateForm(AboutForm);
     application.CreateForm(AddForm);
-    AddForm->OnAdd = [](const std::wstring& address) { MainForm->AddAddress(address); };
+    AddForm->OnAdd = [](const std::wstring& address) { return MainForm->AddAddress(address); };
 }

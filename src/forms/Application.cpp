@@ -90,8 +90,8 @@ HICON TApplication::IconOfSize(int pixels) const
 void TApplication::SetTitle(const std::wstring& title)
 {
     title_ = title;
-    if (Window())
-        SetWindowTextW(Window(), title_.c_str());
+    if (Handle())
+        SetWindowTextW(Handle(), title_.c_str());
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -112,10 +112,10 @@ void TApplication::ShowMainForm()
     if (!mainForm_)
         return;
     const int state = StartupShowCommand();
-    ShowWindow(Window(), SW_SHOWNOACTIVATE);
+    ShowWindow(Handle(), SW_SHOWNOACTIVATE);
     mainForm_->Show(state == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     if (state == SW_SHOWMINIMIZED)
-        ShowWindow(Window(), SW_MINIMIZE);
+        ShowWindow(Handle(), SW_MINIMIZE);
 }
 
 void TApplication::Run()
@@ -187,7 +187,7 @@ void TApplication::ShowException(const std::wstring& message)
 {
     const std::wstring text = ErrorDisplayText(message);
     ModalGuard modal;
-    MessageBoxW(Window(), text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(Handle(), text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -22,7 +22,7 @@ public:
     // Makes the application window; raises when it cannot be made.
     void Initialize();
     void SetTitle(const std::wstring& title);
-    HWND Handle() const override { return Window(); }
+    HWND Handle() const override { return TWindow::Handle(); }
     HICON IconOfSize(int pixels) const override;
 
     // Creates a form, hidden, and keeps it until the application ends. The

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr LONG searchPauseMs = 500;
-
 // Keys and the mouse move the selection in the system's own handling.
 bool MovesSelection(UINT message)
 {
@@ -28,13 +26,13 @@ TCheckListBox::TCheckListBox(TControlHost& parent, RECT bounds, int itemHeight)
 
 void TCheckListBox::HandleCreated()
 {
-    SendMessageW(Window(), LB_SETITEMHEIGHT, 0, ItemHeight());
+    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, ItemHeight());
     SyncCount();
 }
 
 void TCheckListBox::DpiChanged()
 {
-    SendMessageW(Window(), LB_SETITEMHEIGHT, 0, ItemHeight());
+    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, ItemHeight());
     if (tooltip_)
         SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(Parent().FontHandle()), FALSE);
 }
@@ -42,7 +40,7 @@ void TCheckListBox::DpiChanged()
 void TCheckListBox::BeforeDpiChange()
 {
     if (HandleAllocated())
-        keptView_ = {SendMessageW(Window(), LB_GETTOPINDEX, 0, 0), ItemIndex()};
+        keptView_ = {SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0), ItemIndex()};
 }
 
 void TCheckListBox::AfterDpiChange()
@@ -50,8 +48,8 @@ void TCheckListBox::AfterDpiChange()
     if (!HandleAllocated())
         return;
     if (keptView_.selected >= 0)
-        SendMessageW(Window(), LB_SETCURSEL, keptView_.selected, 0);
-    SendMessageW(Window(), LB_SETTOPINDEX, keptView_.top, 0);
+        SendMessageW(Handle(), LB_SETCURSEL, keptView_.selected, 0);
+    SendMessageW(Handle(), LB_SETTOPINDEX, keptView_.top, 0);
 }
 
 TCheckListBox::~TCheckListBox() { DropAccessible(); }
@@ -60,8 +58,8 @@ void TCheckListBox::SetChecked(size_t index, bool checked)
 {
     lines_.SetChecked(index, checked);
     RECT item;
-    if (HandleAllocated() && SendMessageW(Window(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
-        InvalidateRect(Window(), &item, FALSE);
+    if (HandleAllocated() && SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+        InvalidateRect(Handle(), &item, FALSE);
 }
 
 bool TCheckListBox::Selected(size_t index) const { return ItemIndex() == static_cast<int>(index); }
@@ -69,12 +67,12 @@ bool TCheckListBox::Selected(size_t index) const { return ItemIndex() == static_
 // A list without a window has no selection yet.
 int TCheckListBox::ItemIndex() const
 {
-    return HandleAllocated() ? static_cast<int>(SendMessageW(Window(), LB_GETCURSEL, 0, 0)) : -1;
+    return HandleAllocated() ? static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)) : -1;
 }
 
 void TCheckListBox::SetItemIndex(int index)
 {
-    SendMessageW(Handle(), LB_SETCURSEL, index, 0);
+    SendMessageW(RequiredHandle(), LB_SETCURSEL, index, 0);
     NoteSelection();
 }
 
@@ -84,7 +82,7 @@ int TCheckListBox::LineFromPoint(POINT point) const
 {
     if (point.y < 0)
         return -1;
-    const auto top = static_cast<size_t>(SendMessageW(Window(), LB_GETTOPINDEX, 0, 0));
+    const auto top = static_cast<size_t>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0));
     const size_t line = top + static_cast<size_t>(point.y / ItemHeight());
     return line < Count() ? static_cast<int>(line) : -1;
 }
@@ -112,18 +110,18 @@ void TCheckListBox::SyncCount()
 
 int TCheckListBox::TopIndex() const
 {
-    return HandleAllocated() ? static_cast<int>(SendMessageW(Window(), LB_GETTOPINDEX, 0, 0)) : 0;
+    return HandleAllocated() ? static_cast<int>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0)) : 0;
 }
 
 void TCheckListBox::ShowReplaced(int selected, int top)
 {
     if (!HandleAllocated())
         return;
-    SendMessageW(Window(), LB_SETCOUNT, Count(), 0);
+    SendMessageW(Handle(), LB_SETCOUNT, Count(), 0);
     const bool shown = selected >= 0 && static_cast<size_t>(selected) < Count();
-    SendMessageW(Window(), LB_SETCURSEL, shown ? selected : -1, 0);
-    SendMessageW(Window(), LB_SETTOPINDEX, top, 0);
-    InvalidateRect(Window(), nullptr, FALSE);
+    SendMessageW(Handle(), LB_SETCURSEL, shown ? selected : -1, 0);
+    SendMessageW(Handle(), LB_SETTOPINDEX, top, 0);
+    InvalidateRect(Handle(), nullptr, FALSE);
     LinesChanged();
     NoteSelection();
 }
@@ -166,33 +164,37 @@ void TCheckListBox::RedrawLines() const
 {
     if (!HandleAllocated())
         return;
-    InvalidateRect(Window(), nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
     LinesChanged();
 }
 
 void TCheckListBox::SetHint(const std::wstring& hint, int initialDelay, int showTime)
 {
     tooltip_.reset();  // a new one is made for the new text
+    tooltipRefused_ = false;
     hint_ = hint;
     hintDelays_ = {initialDelay, showTime};
 }
 
 // The tooltip belongs to the form's window and watches the list's. It is
 // made when the mouse first comes over the list, and starts from that move.
+// One that cannot be made is reported once, not at every move.
 void TCheckListBox::MakeTooltipAt(WPARAM wParam, LPARAM lParam)
 {
-    if (tooltip_ || hint_.empty())
+    if (tooltip_ || tooltipRefused_ || hint_.empty())
         return;
-    tooltip_ = MakeHintTooltip(Parent().Handle(), Window(), hint_, hintDelays_.initial, hintDelays_.shown,
+    tooltipRefused_ = true;
+    tooltip_ = MakeHintTooltip(Parent().Handle(), Handle(), hint_, hintDelays_.initial, hintDelays_.shown,
                                Parent().FontHandle());
-    RelayToHintTooltip(tooltip_.get(), Window(), WM_MOUSEMOVE, wParam, lParam);
+    tooltipRefused_ = false;
+    RelayToHintTooltip(tooltip_.get(), Handle(), WM_MOUSEMOVE, wParam, lParam);
 }
 
 // The user's own toggle: a click in the strip, Space or the default action.
 void TCheckListBox::Toggle(size_t index)
 {
     SetChecked(index, !Checked(index));
-    NotifyLineEvent(EVENT_OBJECT_STATECHANGE, Window(), static_cast<LONG>(index) + 1);
+    NotifyLineEvent(EVENT_OBJECT_STATECHANGE, Handle(), static_cast<LONG>(index) + 1);
 }
 
 void TCheckListBox::ToggleAt(POINT point)
@@ -204,32 +206,26 @@ void TCheckListBox::ToggleAt(POINT point)
         Toggle(static_cast<size_t>(line));
 }
 
-// Typed characters select the first line that begins with them; a pause of
-// half a second starts a new search.
-void TCheckListBox::Search(wchar_t typed, LONG time)
+// Typed characters select the first line that begins with them.
+void TCheckListBox::Search(wchar_t typed, std::uint32_t time)
 {
-    if (searchText_.empty() || time - lastKeyTime_ >= searchPauseMs)
-        searchText_.clear();
-    lastKeyTime_ = time;
-    searchText_ += typed;
-    const int line = lines_.FindPrefix(searchText_);
+    const int line = lines_.FindPrefix(typeAhead_.Type(typed, time));
     if (line >= 0)
         SetItemIndex(line);
 }
 
-void TCheckListBox::ShowPopupMenu(LPARAM position)
+void TCheckListBox::ShowPopupMenu(std::optional<POINT> screenPoint)
 {
     if (!popupMenu)
         return;
-    POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
-    if (position == -1) {  // from the keyboard: at the selected line, or the list's corner
+    if (!screenPoint) {  // from the keyboard: at the selected line, or the list's corner
         RECT item{0, 0, 0, 0};
         if (ItemIndex() >= 0)
             SendMessageW(Handle(), LB_GETITEMRECT, ItemIndex(), reinterpret_cast<LPARAM>(&item));
-        point = {item.left + Scaled(checkStripWidth), item.bottom};
-        ClientToScreen(Handle(), &point);
+        screenPoint = POINT{item.left + Scaled(checkStripWidth), item.bottom};
+        ClientToScreen(Handle(), &*screenPoint);
     }
-    popupMenu->Popup(Parent().Handle(), point);
+    popupMenu->Popup(Parent().Handle(), *screenPoint);
 }
 
 LRESULT TCheckListBox::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -243,8 +239,11 @@ LRESULT TCheckListBox::ControlProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT TCheckListBox::ListProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    // The tooltip goes with the list, before the form that owns it.
+    // The tooltip goes with the list; when the form goes, the system has
+    // destroyed the tooltip that the form owns already.
     case WM_DESTROY:
+        if (tooltip_ && !IsWindow(tooltip_.get()))
+            tooltip_.release();
         tooltip_.reset();
         DropAccessible();
         break;
@@ -274,12 +273,16 @@ LRESULT TCheckListBox::ListProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP: {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(Handle(), &point);
-        ShowPopupMenu(MAKELPARAM(point.x, point.y));
+        ShowPopupMenu(point);
         return 0;
     }
-    case WM_CONTEXTMENU:
-        ShowPopupMenu(lParam);
+    // From the keyboard both coordinates are -1, which a 64-bit LPARAM may
+    // hold as 0xFFFFFFFF: the coordinates tell, not the whole parameter.
+    case WM_CONTEXTMENU: {
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ShowPopupMenu(point.x == -1 && point.y == -1 ? std::nullopt : std::optional<POINT>(point));
         return 0;
+    }
     }
     return DefaultProc(message, wParam, lParam);
 }
@@ -291,7 +294,7 @@ void TCheckListBox::CharTyped(WPARAM character)
         if (ItemIndex() >= 0)
             Toggle(static_cast<size_t>(ItemIndex()));
     } else if (character >= L' ') {
-        Search(static_cast<wchar_t>(character), GetMessageTime());
+        Search(static_cast<wchar_t>(character), static_cast<std::uint32_t>(GetMessageTime()));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,9 @@ public:
     bool Checked(size_t index) const { return lines_.Checked(index); }
     void SetChecked(size_t index, bool checked);
     bool Selected(size_t index) const;
-    int ItemIndex() const;  // -1 when no line is selected
+    // -1 when no line is selected, as before the window is made.
+    int ItemIndex() const;
+    // Needs the window: raises std::logic_error before it is made.
     void SetItemIndex(int index);
 
     // Appends an unticked line.
@@ -131,7 +134,7 @@ private:
     void DropAccessible();
 
     // What the accessible object reads.
-    HWND LinesWindow() const override { return Window(); }
+    HWND LinesWindow() const override { return Handle(); }
     size_t LineCount() const override { return Count(); }
     std::wstring LineName(size_t index) const override;
     bool LineChecked(size_t index) const override { return Checked(index); }
@@ -144,15 +147,15 @@ private:
     void RedrawLines() const;
     void ToggleAt(POINT point);
     void Toggle(size_t index);
-    void Search(wchar_t typed, LONG time);
-    void ShowPopupMenu(LPARAM position);
+    void Search(wchar_t typed, std::uint32_t time);
+    void ShowPopupMenu(std::optional<POINT> screenPoint);
     void MakeTooltipAt(WPARAM wParam, LPARAM lParam);
 
     TCheckListLines lines_;
     int updating_ = 0;
-    std::wstring searchText_;
-    LONG lastKeyTime_ = 0;
+    TTypeAhead typeAhead_;
     WindowHandle tooltip_;
+    bool tooltipRefused_ = false;  // the system could not make it for this hint
     std::wstring hint_;
     struct {
         int initial, shown;

@@ -19,26 +19,26 @@ void TCheckListBox::NoteSelection()
     if (selected == noticedSelection_)
         return;
     noticedSelection_ = selected;
-    if (selected >= 0 && GetFocus() == Window()) {
-        NotifyLineEvent(EVENT_OBJECT_SELECTION, Window(), selected + 1);
-        NotifyLineEvent(EVENT_OBJECT_FOCUS, Window(), selected + 1);
+    if (selected >= 0 && GetFocus() == Handle()) {
+        NotifyLineEvent(EVENT_OBJECT_SELECTION, Handle(), selected + 1);
+        NotifyLineEvent(EVENT_OBJECT_FOCUS, Handle(), selected + 1);
     }
 }
 
 // One event for the whole list, however many lines changed.
-void TCheckListBox::LinesChanged() const { NotifyLineEvent(EVENT_OBJECT_REORDER, Window(), CHILDID_SELF); }
+void TCheckListBox::LinesChanged() const { NotifyLineEvent(EVENT_OBJECT_REORDER, Handle(), CHILDID_SELF); }
 
 std::wstring TCheckListBox::LineName(size_t index) const { return LineText(index).Utf16(); }
 
 bool TCheckListBox::LineOnScreen(size_t index, RECT& screen) const
 {
     RECT item, client, visible;
-    if (SendMessageW(Window(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+    if (SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) == LB_ERR)
         return false;
-    GetClientRect(Window(), &client);
+    GetClientRect(Handle(), &client);
     if (!IntersectRect(&visible, &item, &client))
         return false;
-    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&item), 2);
+    MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&item), 2);
     screen = item;
     return true;
 }
@@ -46,8 +46,8 @@ bool TCheckListBox::LineOnScreen(size_t index, RECT& screen) const
 int TCheckListBox::LineAt(POINT screen) const
 {
     RECT client;
-    GetClientRect(Window(), &client);
-    ScreenToClient(Window(), &screen);
+    GetClientRect(Handle(), &client);
+    ScreenToClient(Handle(), &screen);
     return PtInRect(&client, screen) ? LineFromPoint(screen) : -2;
 }
 
@@ -70,6 +70,6 @@ LRESULT TCheckListBox::TakeFocus(WPARAM wParam, LPARAM lParam)
     const LRESULT result = DefaultProc(WM_SETFOCUS, wParam, lParam);
     noticedSelection_ = ItemIndex();
     if (noticedSelection_ >= 0)
-        NotifyLineEvent(EVENT_OBJECT_FOCUS, Window(), noticedSelection_ + 1);
+        NotifyLineEvent(EVENT_OBJECT_FOCUS, Handle(), noticedSelection_ + 1);
     return result;
 }

@@ -33,7 +33,7 @@ AnsiTextView TCheckListLines::LineText(size_t index) const
 {
     const std::string_view bytes = Bytes(index);
     const std::uint32_t original = originalOf_.At(index);
-    return {bytes, original ? std::wstring_view(originals_[original - 1]) : std::wstring_view()};
+    return AnsiTextView(bytes, original ? std::wstring_view(originals_[original - 1]) : std::wstring_view());
 }
 
 TCheckListLines::LineData TCheckListLines::Data(size_t index) const

@@ -54,3 +54,26 @@ private:
     std::vector<std::wstring> originals_;
     SparseColumn<std::uint32_t> originalOf_;  // 1 + its index in originals_, or 0
 };
+
+// What the user types into a list to find a line: characters typed less
+// than half a second apart add up, a longer pause starts a new text. Times
+// are the system's message times, milliseconds that wrap after 49.7 days:
+// the pause is their unsigned difference, right across the wrap.
+class TTypeAhead {
+public:
+    static constexpr std::uint32_t pauseMs = 500;
+
+    // The text to look for once `typed` came at `time`.
+    const std::wstring& Type(wchar_t typed, std::uint32_t time)
+    {
+        if (text_.empty() || time - lastKeyTime_ >= pauseMs)
+            text_.clear();
+        lastKeyTime_ = time;
+        text_ += typed;
+        return text_;
+    }
+
+private:
+    std::wstring text_;
+    std::uint32_t lastKeyTime_ = 0;
+};

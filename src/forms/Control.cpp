@@ -2,8 +2,6 @@
 
 #include "sys/Dpi.h"
 
-#include <stdexcept>
-
 TWinControl::TWinControl(TControlHost& parent) : parent_(parent) {}
 
 void TWinControl::DefineWindow(const wchar_t* className, const wchar_t* text, DWORD style, RECT bounds, DWORD exStyle)
@@ -24,20 +22,20 @@ void TWinControl::MakeWindow(HWND parentWindow, int id)
     params.parent = parentWindow;
     params.id = id_;
     CreateSystemWindow(params);
-    SendMessageW(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
     HandleCreated();
 }
 
 void TWinControl::ApplyDpi()
 {
-    if (!Window())
+    if (!Handle())
         return;
-    SendMessageW(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent_.FontHandle()), FALSE);
     const RECT bounds = ScaledBounds();
-    SetWindowPos(Window(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+    SetWindowPos(Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     DpiChanged();
-    InvalidateRect(Window(), nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 int TWinControl::Scaled(int value) const { return ScaleForDpi(value, parent_.Dpi()); }
@@ -51,51 +49,44 @@ RECT TWinControl::ScaledBounds() const
     return RECT{left, top, left + Scaled(given.right - given.left), top + Scaled(given.bottom - given.top)};
 }
 
-HWND TWinControl::Handle() const
-{
-    if (!Window())
-        throw std::logic_error("a control's window was asked for before its form made it");
-    return Window();
-}
-
-bool TWinControl::Enabled() const { return Window() ? IsWindowEnabled(Window()) != FALSE : params_.enabled; }
+bool TWinControl::Enabled() const { return Handle() ? IsWindowEnabled(Handle()) != FALSE : params_.enabled; }
 
 void TWinControl::SetEnabled(bool enabled)
 {
     params_.enabled = enabled;
-    if (Window())
-        EnableWindow(Window(), enabled);
+    if (Handle())
+        EnableWindow(Handle(), enabled);
 }
 
 std::wstring TWinControl::Text() const
 {
-    if (!Window())
+    if (!Handle())
         return params_.text;
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Window())) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(Window(), text.data(), static_cast<int>(text.size()))));
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
 void TWinControl::ReplaceText(const std::wstring& text)
 {
     params_.text = text;
-    if (Window())
-        SetWindowTextW(Window(), text.c_str());
+    if (Handle())
+        SetWindowTextW(Handle(), text.c_str());
 }
 
 SIZE TWinControl::Size() const
 {
     RECT bounds = ScaledBounds();
-    if (Window())
-        GetWindowRect(Window(), &bounds);
+    if (Handle())
+        GetWindowRect(Handle(), &bounds);
     return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
 void TWinControl::MoveTo(int left, int top)
 {
     OffsetRect(&params_.bounds, left - params_.bounds.left, top - params_.bounds.top);
-    if (Window())
-        SetWindowPos(Window(), nullptr, Scaled(left), Scaled(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Handle())
+        SetWindowPos(Handle(), nullptr, Scaled(left), Scaled(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)

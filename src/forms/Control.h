@@ -21,13 +21,12 @@ inline RECT Bounds(int left, int top, int width, int height) { return RECT{left,
 
 class TWinControl : public TWindow {
 public:
-    // The window. Asking for it before the form has made it is a programming
-    // error: it raises std::logic_error.
-    HWND Handle() const;
-    bool HandleAllocated() const { return Window() != nullptr; }
+    // Handle() is null until the form makes the window; RequiredHandle()
+    // raises then (see TWindow).
+    bool HandleAllocated() const { return Handle() != nullptr; }
     int Id() const { return id_; }
     TControlHost& Parent() const { return parent_; }
-    void SetFocus() const { ::SetFocus(Handle()); }
+    void SetFocus() const { ::SetFocus(RequiredHandle()); }
     bool Enabled() const;
     void SetEnabled(bool enabled);
     // The window's text: an edit box's contents, a label's or button's caption.

@@ -11,7 +11,7 @@ void TEdit::SetText(const std::wstring& text)
         ReplaceText(text);
 }
 
-void TEdit::SelectAll() const { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+void TEdit::SelectAll() const { SendMessageW(RequiredHandle(), EM_SETSEL, 0, -1); }
 
 std::optional<LRESULT> TEdit::Reflected(UINT message, WPARAM wParam, LPARAM)
 {

@@ -16,7 +16,7 @@ TEventWatch::TEventWatch(std::vector<HANDLE> events, unsigned pollMs, unsigned q
     WindowParams params;
     params.parent = HWND_MESSAGE;
     CreateOwnWindow({L"TEventWatch"}, params);
-    if (!SetTimer(Window(), pollTimer, pollMs, nullptr))
+    if (!SetTimer(Handle(), pollTimer, pollMs, nullptr))
         RaiseLastOSError();
 }
 
@@ -40,12 +40,12 @@ void TEventWatch::Signal(size_t event)
         return;  // the timer set before runs out soon enough
     }
     const DWORD left = longestMs_ - (now - firstSignal_);
-    SetTimer(Window(), settleTimer, quietMs_ < left ? quietMs_ : left, nullptr);
+    SetTimer(Handle(), settleTimer, quietMs_ < left ? quietMs_ : left, nullptr);
 }
 
 void TEventWatch::Settle()
 {
-    KillTimer(Window(), settleTimer);
+    KillTimer(Handle(), settleTimer);
     pending_ = false;
     if (OnSettled)
         OnSettled();

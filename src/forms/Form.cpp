@@ -56,7 +56,7 @@ TForm::TForm(const FormSettings& settings)
 
 void TForm::CreateWindows()
 {
-    if (Window())
+    if (Handle())
         return;
     WindowParams params;
     params.text = settings_.caption.c_str();
@@ -71,15 +71,15 @@ void TForm::CreateWindows()
     CreateOwnWindow(formClass, params);
     AttachMenuBar();
     // The monitor the window starts on may have another DPI than the system's.
-    if (const int dpi = WindowDpi(Window()); dpi != dpi_) {
+    if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
         UseDpi(dpi);
         ApplySize();
     }
     if (settings_.borderStyle == TBorderStyle::Dialog)
-        TrimSystemMenu(Window());
+        TrimSystemMenu(Handle());
     SetIcons();
     for (const auto& [id, control] : controls_)
-        control->MakeWindow(Window(), id);
+        control->MakeWindow(Handle(), id);
 }
 
 Font TForm::MakeFont() const { return settings_.messageFont ? CreateMessageFont(dpi_) : CreateFormFont(dpi_); }
@@ -99,7 +99,7 @@ void TForm::MoveToDpi(int dpi, const RECT& suggested)
     for (const auto& [id, control] : controls_)
         control->BeforeDpiChange();
     UseDpi(dpi);
-    SetWindowPos(Window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     for (const auto& [id, control] : controls_)
         control->AfterDpiChange();
@@ -109,11 +109,11 @@ void TForm::MoveToDpi(int dpi, const RECT& suggested)
 void TForm::SetIcons()
 {
     TFormOwner* owner = TFormOwner::Current();
-    if (!Window() || !owner || !settings_.showIcon)
+    if (!Handle() || !owner || !settings_.showIcon)
         return;
     for (const auto& [kind, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
         if (HICON icon = owner->IconOfSize(SystemMetricForDpi(metric, dpi_)))
-            SendMessageW(Window(), WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+            SendMessageW(Handle(), WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
     }
 }
 
@@ -142,10 +142,10 @@ SIZE TForm::OuterSize() const
 
 void TForm::ApplySize()
 {
-    if (!Window())
+    if (!Handle())
         return;
     const SIZE size = OuterSize();
-    SetWindowPos(Window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -159,7 +159,7 @@ void TForm::SetClientSize(int width, int height)
 void TForm::SetMenu(TMainMenu& menu)
 {
     menu_ = &menu;
-    if (!Window())
+    if (!Handle())
         return;
     AttachMenuBar();
     // A form given by its client size keeps that size with the menu bar added.
@@ -169,21 +169,21 @@ void TForm::SetMenu(TMainMenu& menu)
 void TForm::AttachMenuBar()
 {
     if (menu_)
-        ::SetMenu(Window(), menu_->CreateHandle());  // the window owns the bar from here on
+        ::SetMenu(Handle(), menu_->CreateHandle());  // the window owns the bar from here on
 }
 
 int TForm::AddControl(TWinControl& control)
 {
     const int id = nextControlId_++;
     controls_[id] = &control;
-    if (Window())
-        control.MakeWindow(Window(), id);
+    if (Handle())
+        control.MakeWindow(Handle(), id);
     return id;
 }
 
 TWinControl* TForm::ControlOf(HWND child) const
 {
-    if (!child || GetParent(child) != Window())
+    if (!child || GetParent(child) != Handle())
         return nullptr;
     const auto found = controls_.find(GetDlgCtrlID(child));
     return found == controls_.end() ? nullptr : found->second;
@@ -191,7 +191,7 @@ TWinControl* TForm::ControlOf(HWND child) const
 
 void TForm::FocusControl(const TWinControl& control)
 {
-    if (Window() && GetActiveWindow() == Window()) {
+    if (Handle() && GetActiveWindow() == Handle()) {
         focusRequest_ = nullptr;
         ::SetFocus(control.Handle());
     } else {
@@ -213,7 +213,7 @@ void TForm::PlaceAtFirstShowing()
         return;
     placed_ = true;
     RECT own;
-    GetWindowRect(Window(), &own);
+    GetWindowRect(Handle(), &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const TFormOwner* owner = TFormOwner::Current();
@@ -221,7 +221,7 @@ void TForm::PlaceAtFirstShowing()
         GetWindowRect(owner->MainForm()->Handle(), &area);
     const int x = area.left + (area.right - area.left - width) / 2;
     const int y = area.top + (area.bottom - area.top - height) / 2;
-    SetWindowPos(Window(), nullptr, NotNegative(x), NotNegative(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, NotNegative(x), NotNegative(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show(int showCommand)
@@ -231,8 +231,8 @@ void TForm::Show(int showCommand)
     AlignControls();
     if (OnShow)
         OnShow();
-    ShowWindow(Window(), showCommand);
-    UpdateWindow(Window());
+    ShowWindow(Handle(), showCommand);
+    UpdateWindow(Handle());
 }
 
 void TForm::ShowModal()
@@ -242,20 +242,20 @@ void TForm::ShowModal()
     modalDone_ = false;
     {
         CreateWindows();
-        ModalGuard guard(Window());
+        ModalGuard guard(Handle());
         Show();
-        SetForegroundWindow(Window());
+        SetForegroundWindow(Handle());
         if (owner)
             owner->RunUntil([this] { return modalDone_; });
     }
     // The others are enabled again first, so that activation returns to them.
-    ShowWindow(Window(), SW_HIDE);
+    ShowWindow(Handle(), SW_HIDE);
     modal_ = false;
 }
 
 void TForm::Close()
 {
-    if (!Window())
+    if (!Handle())
         return;
     if (IsMainForm()) {
         DestroyOwnWindow();
@@ -264,13 +264,13 @@ void TForm::Close()
     if (modal_)
         modalDone_ = true;
     else
-        ShowWindow(Window(), SW_HIDE);
+        ShowWindow(Handle(), SW_HIDE);
 }
 
 void TForm::AlignControls()
 {
     RECT client;
-    GetClientRect(Window(), &client);
+    GetClientRect(Handle(), &client);
     for (const auto& [id, control] : controls_)
         if (control->align == TAlign::Client && control->HandleAllocated())  // none while the form's own is made
             MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
@@ -283,20 +283,20 @@ void TForm::RestoreFocus()
     const TWinControl* target = std::exchange(focusRequest_, nullptr);
     if (!target)
         target = focusedControl_;
-    if (HWND window = target ? target->Handle() : GetNextDlgTabItem(Window(), nullptr, FALSE))
+    if (HWND window = target ? target->Handle() : GetNextDlgTabItem(Handle(), nullptr, FALSE))
         ::SetFocus(window);
 }
 
 bool TForm::IsOwnMessage(const MSG& message) const
 {
-    return message.hwnd == Window() || IsChild(Window(), message.hwnd);
+    return message.hwnd == Handle() || IsChild(Handle(), message.hwnd);
 }
 
 bool TForm::PreTranslateMessage(MSG& message)
 {
-    if (!Window() || !IsOwnMessage(message) || !IsWindowEnabled(Window()))
+    if (!Handle() || !IsOwnMessage(message) || !IsWindowEnabled(Handle()))
         return false;
-    if (menu_ && menu_->Accelerators() && TranslateAcceleratorW(Window(), menu_->Accelerators(), &message))
+    if (menu_ && menu_->Accelerators() && TranslateAcceleratorW(Handle(), menu_->Accelerators(), &message))
         return true;
     if (!modal_)
         return false;
@@ -307,7 +307,7 @@ bool TForm::PreTranslateMessage(MSG& message)
             focused->PressReturn();
         return true;
     }
-    return IsDialogMessageW(Window(), &message);
+    return IsDialogMessageW(Handle(), &message);
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -341,7 +341,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         // The main form is minimised with the application, whose taskbar button stays.
         if ((wParam & 0xFFF0) == SC_MINIMIZE && IsMainForm()) {
-            ShowWindow(GetWindow(Window(), GW_OWNER), SW_MINIMIZE);
+            ShowWindow(GetWindow(Handle(), GW_OWNER), SW_MINIMIZE);
             return 0;
         }
         break;

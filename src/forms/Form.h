@@ -48,7 +48,7 @@ public:
 
     // The window; null until the form is first shown or CreateWindows is
     // called, so that a form that is never shown costs no windows.
-    HWND Handle() const override { return Window(); }
+    HWND Handle() const override { return TWindow::Handle(); }
     // Makes the window with its menu bar and its controls' windows, once.
     void CreateWindows();
     HFONT FontHandle() const override { return font_.get(); }

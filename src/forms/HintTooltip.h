@@ -1,8 +1,8 @@
 #pragma once
 // A tooltip that shows a hint while the mouse rests on a window: it belongs
 // to `owner` and watches `tool`, with the given delays in milliseconds and
-// the owner's font. The text must outlive the tooltip. Raises when it cannot
-// be made.
+// the owner's font (the tooltip keeps a copy of the text). Raises when it
+// cannot be made. The system destroys it before its owner.
 
 #include "sys/Handles.h"
 

@@ -3,6 +3,8 @@
 #include "forms/Look.h"
 #include "sys/SystemLibrary.h"
 
+#include <new>
+
 namespace {
 
 // The accessibility and automation libraries are loaded at the first
@@ -54,6 +56,20 @@ HRESULT Nothing(VARIANT* out)
         return E_POINTER;
     out->vt = VT_EMPTY;
     return S_FALSE;
+}
+
+// No exception leaves a method of the object: the texts that are built for
+// an answer may not fit in memory, and the list's own code may fail.
+template <typename Answer>
+HRESULT Guarded(Answer answer) noexcept
+{
+    try {
+        return answer();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 constexpr long self = -1, invalid = -2;
@@ -222,7 +238,7 @@ HRESULT TListAccessible::get_accName(VARIANT child, BSTR* name)
         return refused;
     if (line == self)
         return standard_ ? standard_->get_accName(child, name) : S_FALSE;
-    return Text(lines_->LineName(static_cast<size_t>(line)), name);
+    return Guarded([&] { return Text(lines_->LineName(static_cast<size_t>(line)), name); });
 }
 
 HRESULT TListAccessible::get_accValue(VARIANT child, BSTR* value)
@@ -238,7 +254,7 @@ HRESULT TListAccessible::get_accDescription(VARIANT child, BSTR* description)
         return refused;
     if (line != self)
         return DISP_E_MEMBERNOTFOUND;
-    return Text(lines_->Description(), description);
+    return Guarded([&] { return Text(lines_->Description(), description); });
 }
 
 HRESULT TListAccessible::get_accRole(VARIANT child, VARIANT* role)
@@ -318,11 +334,13 @@ HRESULT TListAccessible::accSelect(long flags, VARIANT child)
     long line = 0;
     if (const HRESULT refused = Check(child, line); refused != S_OK)
         return refused;
-    if (flags & SELFLAG_TAKEFOCUS)
-        SetFocus(lines_->LinesWindow());
-    if (line != self && (flags & (SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION)))
-        lines_->SelectLine(static_cast<size_t>(line));
-    return S_OK;
+    return Guarded([&] {
+        if (flags & SELFLAG_TAKEFOCUS)
+            SetFocus(lines_->LinesWindow());
+        if (line != self && (flags & (SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION)))
+            lines_->SelectLine(static_cast<size_t>(line));
+        return S_OK;
+    });
 }
 
 HRESULT TListAccessible::accLocation(long* left, long* top, long* width, long* height, VARIANT child)
@@ -386,8 +404,10 @@ HRESULT TListAccessible::accDoDefaultAction(VARIANT child)
         return refused;
     if (line == self)
         return DISP_E_MEMBERNOTFOUND;
-    lines_->ToggleLine(static_cast<size_t>(line));
-    return S_OK;
+    return Guarded([&] {
+        lines_->ToggleLine(static_cast<size_t>(line));
+        return S_OK;
+    });
 }
 
 HRESULT TListAccessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }

@@ -15,6 +15,8 @@ public:
     ModalGuard& operator=(const ModalGuard&) = delete;
 
 private:
+    void EnableAgain() const;
+
     std::vector<HWND> disabled_;
     HWND active_;
 };

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <stdexcept>
+
 namespace {
 
 // The object's pointer, as a window property: a window that is not ours has
@@ -112,6 +114,13 @@ void SetErrorHandler(ErrorHandler handler) { CurrentErrorHandler() = std::move(h
 // Unbound first: the messages of its destruction find no half-destroyed
 // object. A child window goes with its parent's window, as every child does,
 // so that nothing reaches a parent whose object is being taken apart.
+HWND TWindow::RequiredHandle() const
+{
+    if (!window_)
+        throw std::logic_error("a window was needed before it was made");
+    return window_.get();
+}
+
 TWindow::~TWindow()
 {
     if (!window_)

@@ -46,6 +46,12 @@ public:
     // The object of one of our windows; null for any other window.
     static TWindow* FromHandle(HWND window);
 
+    // The window: null until it is made, and after it is gone.
+    HWND Handle() const { return window_.get(); }
+    // The same, for what cannot be done without the window: before it is
+    // made, asking is a programming error, and raises std::logic_error.
+    HWND RequiredHandle() const;
+
 protected:
     TWindow() = default;
 
@@ -59,7 +65,6 @@ protected:
     // as it exists; its creation messages are the system's own.
     void CreateSystemWindow(const WindowParams& params);
 
-    HWND Window() const { return window_.get(); }
     // Destroys the window now, with its children.
     void DestroyOwnWindow() { window_.reset(); }
 

@@ -15,7 +15,9 @@ std::string WideToUtf8(std::wstring_view wide);
 // and, only when those bytes cannot give the text back, its UTF-16 original
 // beside them. A view: it lasts as long as the texts it looks at.
 struct AnsiTextView {
-    AnsiTextView(std::string_view bytes, std::wstring_view original = {}) : ansiBytes(bytes), utf16Original(original)
+    // Explicit: a view made from a temporary string would dangle at once.
+    explicit AnsiTextView(std::string_view bytes, std::wstring_view original = {})
+        : ansiBytes(bytes), utf16Original(original)
     {
     }
 
@@ -31,6 +33,6 @@ struct AnsiText {
     std::string ansiBytes;
     std::wstring utf16Original;
 
-    AnsiTextView View() const { return {ansiBytes, utf16Original}; }
+    AnsiTextView View() const { return AnsiTextView(ansiBytes, utf16Original); }
 };
 AnsiText ToAnsiText(std::wstring_view utf16);
