@@ -1,5 +1,11 @@
 # Sourced: sets up the environment for Wine in the given prefix.
 export WINEPREFIX=$1
+# A lane's code page comes from the Unix locale: zh_CN.UTF-8 gives 936,
+# C.UTF-8 gives 1252 (and Unicode file names as any Windows has them).
+case ${TAVREL_LANE:-} in
+    *cp936*) export LC_ALL=zh_CN.UTF-8 ;;
+    *cp1252*) export LC_ALL=C.UTF-8 ;;
+esac
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64

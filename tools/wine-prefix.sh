@@ -5,10 +5,11 @@
 # TAVREL_LANE=NAME uses BUILD/wineprefix-NAME instead: a lane of tests with a
 # prefix (and so a server, a desktop and input) of its own. Only the 32-bit
 # lanes' prefixes (x86-*) get Wine's 32-bit half. A lane named *-dpiN has a
-# screen of N DPI, on a private X display that `ensure` starts and `stop`
-# ends (BUILD/wineprefix-NAME.display holds its name and process): it runs
-# beside another lane's prefix, and two desktops on one display take each
-# other's clicks. wine-run.sh runs the lane's programs there.
+# screen of N DPI. Each lane, and the build's own prefix when no DISPLAY is
+# given, has a private X display that `ensure` starts and `stop` ends
+# (BUILD/wineprefix-NAME.display holds its name and process): lanes run side
+# by side, and two desktops on one display take each other's clicks.
+# wine-run.sh runs the prefix's programs there.
 # Creating takes about 15 s once; later calls return at once.
 set -Eeuo pipefail
 trap 'echo "wine-prefix.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -22,7 +23,7 @@ source "$here/wine-env.sh" "$prefix"
 
 display_file=$prefix.display
 
-own_display() { [[ ${TAVREL_LANE:-} =~ -dpi[0-9]+$ ]]; }
+own_display() { [[ -n ${TAVREL_LANE:-} || -z ${DISPLAY:-} || -f $display_file ]]; }
 
 # Sets DISPLAY to the lane's own display, started where it is not running.
 ensure_own_display() {

@@ -9,11 +9,6 @@ set -euo pipefail
 build=$1; shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [[ -z "${DISPLAY:-}" ]]; then
-    echo "wine-run.sh: no DISPLAY; run through ./dev.sh, which starts a private Xvfb" >&2
-    exit 2
-fi
-
 "$here/wine-prefix.sh" ensure "$build"
 prefix=$(cd "$build" && pwd)/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}
 source "$here/wine-env.sh" "$prefix"

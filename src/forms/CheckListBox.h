@@ -45,8 +45,8 @@ public:
 
     // Appends an unticked line.
     void Add(AnsiTextView text, LineData data = 0);
-    // Removes every ticked line, from the last to the first; the selected
-    // line stays selected where it now stands.
+    // Removes every ticked line (in one pass, see TCheckListLines); the
+    // selected line stays selected where it now stands.
     void DeleteChecked();
     // Removes every line; none is selected then.
     void Clear();
