@@ -18,12 +18,14 @@ if [[ -f $prefix.display ]]; then
     export DISPLAY
 fi
 
+# Under full load a Wine program's start now and then fails without cause in
+# the program, and alone it never does: it ends at once, having printed
+# nothing (seen in listings and, once in a full run, a test program before
+# its main), or a listing ends with a failing exit after a complete list.
 # CTest lists a test program's tests by running it with --gtest_list_tests,
-# and one failed listing stops the whole lane. Under full load such a start
-# now and then fails without cause in the program (seen: exit 1 with no
-# output; a complete list and a failing exit), and alone it never does. A
-# listing changes nothing, so a failed one is tried again, and only the
-# output of the one that succeeds is handed on.
+# and one failed listing stops the whole run: a listing changes nothing, so
+# a failed one is tried again, and only the output of the one that succeeds
+# is handed on.
 if [[ " $* " == *" --gtest_list_tests "* ]]; then
     for try in 1 2; do
         if listing=$("$WINE" "$@"); then
@@ -33,4 +35,14 @@ if [[ " $* " == *" --gtest_list_tests "* ]]; then
         echo "wine-run.sh: listing the tests of $1 failed (try $try); trying again" >&2
     done
 fi
-exec "$WINE" "$@"
+# Any other program that failed having printed nothing never ran its main
+# (a test program prints its first line there): it is started once more,
+# and the output says so. One that printed anything is never run twice.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+for try in 1 2; do
+    status=0
+    "$WINE" "$@" 2>&1 | tee "$output" || status=${PIPESTATUS[0]}
+    ((status != 0)) && [[ ! -s $output && $try == 1 ]] || exit $status
+    echo "wine-run.sh: $1 ended with status $status before printing anything; starting it again" >&2
+done
