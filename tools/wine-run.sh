@@ -9,6 +9,11 @@ set -euo pipefail
 build=$1; shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+listing=
+[[ " $* " != *" --gtest_list_tests "* ]] || listing=yes
+# A listing needs no lane of its own: outside one it runs in the Western
+# lane's prefix, which a run of the tests makes anyway.
+[[ -z $listing || -n ${TAVREL_LANE:-} ]] || export TAVREL_LANE=cp1252
 "$here/wine-prefix.sh" ensure "$build"
 prefix=$(cd "$build" && pwd)/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}
 source "$here/wine-env.sh" "$prefix"
@@ -26,10 +31,10 @@ fi
 # and one failed listing stops the whole run: a listing changes nothing, so
 # a failed one is tried again, and only the output of the one that succeeds
 # is handed on.
-if [[ " $* " == *" --gtest_list_tests "* ]]; then
+if [[ -n $listing ]]; then
     for try in 1 2; do
-        if listing=$("$WINE" "$@"); then
-            printf '%s\n' "$listing"
+        if tests_listed=$("$WINE" "$@"); then
+            printf '%s\n' "$tests_listed"
             exit 0
         fi
         echo "wine-run.sh: listing the tests of $1 failed (try $try); trying again" >&2
