@@ -18,7 +18,7 @@ action=$1
 build=$(cd "$2" && pwd)
 prefix=$build/wineprefix${TAVREL_LANE:+-$TAVREL_LANE}
 keeper=$build/tools/WineKeeper.exe
-setup_version=5
+setup_version=6
 source "$here/wine-env.sh" "$prefix"
 
 display_file=$prefix.display
