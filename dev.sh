@@ -53,17 +53,11 @@ build_i686() { build i686 "$I686_BUILD" Tavrel TypedUrlStoreTest; }
 XVFB_PID=
 ensure_display() {
     [[ -z ${DISPLAY:-} ]] || return 0
-    local number_file
-    number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    trap '[[ -z $XVFB_PID ]] || kill $XVFB_PID 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
-        grep -q . "$number_file" && { export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"; rm -f "$number_file"; return; }
-        sleep 0.1
-    done
-    rm -f "$number_file"
-    say "Xvfb did not start"; return 1
+    local started name
+    started=$("$ROOT/tools/start-display.sh") || return 1
+    read -r name XVFB_PID <<<"$started"
+    export DISPLAY=$name
+    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 }
 
 # Stage times, printed at the end of a test run.

@@ -370,9 +370,8 @@ LSTATUS WINAPI RefuseEveryDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
 // twice.
 TEST_F(DialogTest, AFailureAfterTheAddressIsInClosesTheDialogAndShowsTheFailure)
 {
-    const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
     Start({"a"});
-    SeedKeyRaw(timesPath, {{"url1", Raw(REG_BINARY, "12345678")}, {"url2", Raw(REG_BINARY, "left over")}});
+    SeedKeyRaw(typedUrlsTimePath, {{"url1", Raw(REG_BINARY, "12345678")}, {"url2", Raw(REG_BINARY, "left over")}});
     MessageBoxSeen seen;
     EXPECT_TRUE(InAddDialog([&] {
         ClearAndType(L"n");

@@ -16,7 +16,6 @@ namespace {
 using Texts = std::vector<std::string>;
 using Marks = std::vector<bool>;
 
-const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
 
 // The browser writes the run anew: url1 … urlN hold `texts`, nothing after.
 void BrowserWrites(const Texts& texts, const char* path = typedUrlsPath)
@@ -92,16 +91,16 @@ TEST_F(FollowTest, TheFirstVisibleLineStaysTheFirstVisibleLine)
 // delete writes the times as they now stand.
 TEST_F(FollowTest, NewTimesAloneLeaveTheLinesAndMarksAndTheDeleteKeepsThem)
 {
-    SeedKey(timesPath, {{"url1", Time('1')}, {"url2", Time('2')}});
+    SeedKey(typedUrlsTimePath, {{"url1", Time('1')}, {"url2", Time('2')}});
     Start({"a", "b"});
     Tick({0});
-    SeedKey(timesPath, {{"url1", Time('1')}, {"url2", Time('9')}});
+    SeedKey(typedUrlsTimePath, {{"url1", Time('1')}, {"url2", Time('9')}});
     Pump(600);
     EXPECT_EQ(Lines(), (Texts{"a", "b"}));
     EXPECT_EQ(Marks(), (::Marks{true, false}));
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b"}));
-    EXPECT_EQ(ReadKey(timesPath), (KeyContents{{"url1", Time('9')}}));
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), (KeyContents{{"url1", Time('9')}}));
 }
 
 // The program's own delete and add come back as notifications too, and

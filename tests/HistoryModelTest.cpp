@@ -35,7 +35,6 @@
 
 namespace {
 
-const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
 const char* const keysParent = "Software\\Microsoft\\Internet Explorer";
 
 std::string NameOf(int index) { return "url" + std::to_string(index); }
@@ -631,7 +630,7 @@ void Seed(const History& history)
     RegDeleteTreeA(HKEY_CURRENT_USER, keysParent);
     SeedKeyRaw(typedUrlsPath, history.urls);
     if (history.times)
-        SeedKeyRaw(timesPath, *history.times);
+        SeedKeyRaw(typedUrlsTimePath, *history.times);
 }
 
 class Program {
@@ -669,7 +668,7 @@ public:
     }
 
 private:
-    static History Keys() { return {ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(timesPath)}; }
+    static History Keys() { return {ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(typedUrlsTimePath)}; }
 
     void Play(const Command& command)
     {
@@ -707,10 +706,10 @@ private:
             return;
         // The browser rewrites its two keys; it leaves the key above them.
         RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
-        RegDeleteTreeA(HKEY_CURRENT_USER, timesPath);
+        RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsTimePath);
         SeedKeyRaw(typedUrlsPath, history.urls);
         if (history.times)
-            SeedKeyRaw(timesPath, *history.times);
+            SeedKeyRaw(typedUrlsTimePath, *history.times);
     }
 
     void Choose(const TMenuItem& item)
@@ -752,7 +751,7 @@ std::string Differences(const Model& model, const std::vector<std::wstring>& sho
     if (urls != model.history().urls)
         out << "TypedURLs is " << testing::PrintToString(urls) << ", the model says "
             << testing::PrintToString(model.history().urls) << "\n";
-    const auto times = ReadKeyRaw(timesPath);
+    const auto times = ReadKeyRaw(typedUrlsTimePath);
     if (times != model.history().times)
         out << "TypedURLsTime is " << testing::PrintToString(times) << ", the model says "
             << testing::PrintToString(model.history().times) << "\n";

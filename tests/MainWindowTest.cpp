@@ -443,7 +443,6 @@ TEST_F(MainWindowTest, FailedDeleteOfATrimmedValueIsShown)
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "b", "c"}));
 }
 
-const char* const timesPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
 
 // The browser's time for an address: one line's letter in the last byte.
 StoredValue TimeOf(const std::string& line) { return Raw(REG_BINARY, std::string(7, '\0') + line); }
@@ -462,13 +461,13 @@ class VisitTimeTest : public MainWindowTest, public testing::WithParamInterface<
 TEST_P(VisitTimeTest, DelKeepsEachLinesTimeWithIt)
 {
     const DeleteCase& deleteCase = GetParam();
-    SeedKey(timesPath, TimesOf(deleteCase.start));
+    SeedKey(typedUrlsTimePath, TimesOf(deleteCase.start));
     Start(deleteCase.start);
     for (int line : deleteCase.ticked)
         Tick({line});
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(deleteCase.remaining));
-    EXPECT_EQ(ReadKey(timesPath), TimesOf(deleteCase.remaining));
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), TimesOf(deleteCase.remaining));
 }
 
 const DeleteCase visitTimeCases[] = {
@@ -490,7 +489,7 @@ void BrowserLeaves(const Texts& run)
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer");
     SeedKey(typedUrlsPath, TypedUrlRun(run));
-    SeedKey(timesPath, TimesOf(run));
+    SeedKey(typedUrlsTimePath, TimesOf(run));
 }
 
 struct BrowserCase {
@@ -511,14 +510,14 @@ class BrowserWroteTest : public MainWindowTest, public testing::WithParamInterfa
 TEST_P(BrowserWroteTest, DelRemovesOnlyTheTickedAddressesFromTheRunAsItStands)
 {
     const BrowserCase& browserCase = GetParam();
-    SeedKey(timesPath, TimesOf(browserCase.start));
+    SeedKey(typedUrlsTimePath, TimesOf(browserCase.start));
     Start(browserCase.start);
     for (int line : browserCase.ticked)
         Tick({line});
     BrowserLeaves(browserCase.browserLeaves);
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(browserCase.after));
-    EXPECT_EQ(ReadKey(timesPath), TimesOf(browserCase.after));
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), TimesOf(browserCase.after));
     EXPECT_EQ(Lines(), browserCase.after);
     EXPECT_EQ(Marks(), std::vector<bool>(browserCase.after.size(), false));
 }

@@ -6,6 +6,7 @@
 #include "support/RegistryContents.h"
 #include "support/ScopedSeam.h"
 #include "support/ScratchRegistry.h"
+#include "support/TypedUrlsKey.h"
 #include "sys/Exceptions.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
@@ -22,8 +23,8 @@ using Addresses = std::vector<std::string>;
 
 namespace {
 
-const char* const keyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
-const char* const timeKeyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
+const char* const keyPath = typedUrlsPath;
+const char* const timeKeyPath = typedUrlsTimePath;
 
 // The lines as the store takes them, without times.
 std::vector<TypedUrl> Lines(const Addresses& addresses)

@@ -32,22 +32,11 @@ ensure_own_display() {
         export DISPLAY=$name
         return
     fi
-    local number_file
-    number_file=$(mktemp)
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 9>&- &
-    pid=$!
-    for _ in $(seq 100); do
-        if grep -q . "$number_file"; then
-            export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
-            rm -f "$number_file"
-            echo "$DISPLAY $pid" >"$display_file"
-            return
-        fi
-        sleep 0.1
-    done
-    rm -f "$number_file"
-    echo "wine-prefix.sh: Xvfb did not start for $prefix" >&2
-    return 1
+    local started
+    started=$("$here/start-display.sh" 9>&-) || { echo "wine-prefix.sh: no display for $prefix" >&2; return 1; }
+    read -r name pid <<<"$started"
+    export DISPLAY=$name
+    echo "$started" >"$display_file"
 }
 
 # The desktop lives on the display that the keeper was started with.

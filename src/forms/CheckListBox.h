@@ -9,6 +9,7 @@
 #include "forms/CheckListPainting.h"
 #include "forms/Control.h"
 #include "forms/ListAccessible.h"
+#include "sys/Apartment.h"
 
 #include <cstdint>
 #include <functional>
@@ -169,6 +170,6 @@ private:
         int selected;
     } keptView_{};
     // The apartment is left after the object goes.
-    std::optional<AccessibilityApartment> apartment_;
+    std::optional<SingleThreadedApartment> apartment_;
     ComPtr<TListAccessible> accessible_;
 };

@@ -57,8 +57,10 @@ std::optional<LRESULT> TCheckListBox::AnswerAccessible(WPARAM wParam, LPARAM lPa
     if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT)
         return std::nullopt;
     if (!accessible_) {
-        apartment_.emplace();
+        apartment_.emplace();  // where the calls of other processes come to the object
         accessible_ = TListAccessible::Create(*this);
+        if (!accessible_)
+            apartment_.reset();
     }
     if (!accessible_)
         return std::nullopt;

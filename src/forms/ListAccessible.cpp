@@ -10,10 +10,6 @@ namespace {
 // The accessibility and automation libraries are loaded at the first
 // request from an assistive tool, never at start-up.
 struct AccessibilityFunctions {
-    decltype(&CoInitializeEx) coInitializeEx =
-        SystemFunctionAs<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
-    decltype(&CoUninitialize) coUninitialize =
-        SystemFunctionAs<decltype(CoUninitialize)>(L"ole32.dll", "CoUninitialize");
     decltype(&LresultFromObject) lresultFromObject =
         SystemFunctionAs<decltype(LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
     decltype(&CreateStdAccessibleObject) createStdAccessibleObject =
@@ -23,7 +19,7 @@ struct AccessibilityFunctions {
 
     bool Complete() const
     {
-        return coInitializeEx && coUninitialize && lresultFromObject && createStdAccessibleObject && sysAllocString;
+        return lresultFromObject && createStdAccessibleObject && sysAllocString;
     }
 };
 
@@ -77,20 +73,6 @@ constexpr long self = -1, invalid = -2;
 }  // namespace
 
 void NotifyLineEvent(DWORD event, HWND list, LONG childId) { NotifyWinEvent(event, list, OBJID_CLIENT, childId); }
-
-// S_OK and S_FALSE (already joined) are both left again; a thread in the
-// other kind of apartment (RPC_E_CHANGED_MODE) stays where it is.
-AccessibilityApartment::AccessibilityApartment()
-{
-    if (Functions().Complete())
-        joined_ = SUCCEEDED(Functions().coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-}
-
-AccessibilityApartment::~AccessibilityApartment()
-{
-    if (joined_)
-        Functions().coUninitialize();
-}
 
 ComPtr<TListAccessible> TListAccessible::Create(TAccessibleLines& lines)
 {

@@ -34,19 +34,6 @@ protected:
     ~TAccessibleLines() = default;
 };
 
-// This thread's place in a single-threaded apartment, where calls from
-// other processes come to it; joined when made and left when it goes.
-class AccessibilityApartment {
-public:
-    AccessibilityApartment();
-    ~AccessibilityApartment();
-    AccessibilityApartment(const AccessibilityApartment&) = delete;
-    AccessibilityApartment& operator=(const AccessibilityApartment&) = delete;
-
-private:
-    bool joined_ = false;  // each successful join is left once
-};
-
 class TListAccessible final : public IAccessible {
 public:
     // Empty when the system's accessibility library is not there. The

@@ -13,10 +13,20 @@ using From = HistoryPlan::From;
 
 // Two texts are the same address when their bytes and originals are: the
 // pair is what the registry's text gives, one for one.
-bool SameText(const AnsiTextView& a, const AnsiTextView& b)
-{
-    return a.ansiBytes == b.ansiBytes && a.utf16Original == b.utf16Original;
-}
+struct TextKey {
+    std::string_view bytes;
+    std::wstring_view original;
+    bool operator==(const TextKey& other) const { return bytes == other.bytes && original == other.original; }
+};
+
+TextKey KeyOf(const AnsiTextView& text) { return {text.ansiBytes, text.utf16Original}; }
+
+struct TextKeyHash {
+    size_t operator()(const TextKey& key) const
+    {
+        return std::hash<std::string_view>{}(key.bytes) ^ (std::hash<std::wstring_view>{}(key.original) << 1);
+    }
+};
 
 bool SameTime(const std::optional<VisitTime>& a, const std::optional<VisitTime>& b)
 {
@@ -33,26 +43,13 @@ Likeness Compare(const std::vector<TypedUrl>& shown, const std::vector<TypedUrl>
         return Likeness::Other;
     Likeness likeness = Likeness::Same;
     for (size_t index = 0; index < run.size(); ++index) {
-        if (!SameText(shown[index].address, run[index].address))
+        if (!(KeyOf(shown[index].address) == KeyOf(run[index].address)))
             return Likeness::Other;
         if (!SameTime(shown[index].time, run[index].time))
             likeness = Likeness::SameTexts;
     }
     return likeness;
 }
-
-struct TextKey {
-    std::string_view bytes;
-    std::wstring_view original;
-    bool operator==(const TextKey& other) const { return bytes == other.bytes && original == other.original; }
-};
-
-struct TextKeyHash {
-    size_t operator()(const TextKey& key) const
-    {
-        return std::hash<std::string_view>{}(key.bytes) ^ (std::hash<std::wstring_view>{}(key.original) << 1);
-    }
-};
 
 // The run's lines by text, each text's lines from the top: a line asked for
 // takes the first one of its text that no line asked before took.
@@ -64,7 +61,7 @@ public:
         std::unordered_map<TextKey, int, TextKeyHash> last;
         last.reserve(run.size());
         for (size_t index = 0; index < run.size(); ++index) {
-            const TextKey key{run[index].address.ansiBytes, run[index].address.utf16Original};
+            const TextKey key = KeyOf(run[index].address);
             const auto [found, added] = last.try_emplace(key, static_cast<int>(index));
             if (added)
                 firstFree_.emplace(key, static_cast<int>(index));
@@ -75,7 +72,7 @@ public:
     // The run's line that `text` takes, or -1 when none of its text is left.
     int Take(const AnsiTextView& text)
     {
-        const auto found = firstFree_.find(TextKey{text.ansiBytes, text.utf16Original});
+        const auto found = firstFree_.find(KeyOf(text));
         if (found == firstFree_.end() || found->second < 0)
             return -1;
         const int taken = found->second;
