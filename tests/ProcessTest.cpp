@@ -124,9 +124,23 @@ TEST_F(ProcessTest, SavesTheListThroughTheSaveDialog)
     SendKeys({VK_CONTROL, 'S'});
     const auto shownDialog = [&] { return FindVisibleWindow(tavrel.Thread(), L"#32770"); };
     ASSERT_TRUE(WaitUntil([&] { return shownDialog() != nullptr; }, 20000)) << "the save dialog";
-    Sleep(500);
+    // Typed once the dialog's file name box has the focus, and Enter once it
+    // holds the whole name: under load the dialog takes a while to get ready.
+    HWND nameBox = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        GUITHREADINFO focus{};
+        focus.cbSize = sizeof focus;
+        nameBox = GetGUIThreadInfo(tavrel.Thread(), &focus) ? focus.hwndFocus : nullptr;
+        return nameBox && ClassOf(nameBox) == L"Edit" && IsChild(shownDialog(), nameBox);
+    }, 20000)) << "the file name box";
     SendText(saved);
-    Sleep(300);
+    const auto typed = [&] {
+        wchar_t text[MAX_PATH] = L"";
+        SendMessageTimeoutW(nameBox, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                            nullptr);
+        return std::wstring(text);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return typed() == saved; }, 20000)) << WideToUtf8(typed());
     SendKeys({VK_RETURN});
     // The program writes the file once the dialog has returned: what is
     // awaited is that no dialog of its thread is up any more, whichever
