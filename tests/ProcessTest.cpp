@@ -33,12 +33,15 @@ protected:
         GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64);
         return lane;
     }
-    // As the recorder names it.
-    static std::wstring RecorderLog()
+    // A file of this lane's in the build folder: lanes of one build run side
+    // by side, and share that folder.
+    static std::wstring LaneFile(const std::wstring& folder, const std::wstring& name)
     {
         const std::wstring lane = Lane();
-        return BuildFolder() + L"\\tools\\" + (lane.empty() ? L"shell-opened.txt" : L"shell-opened-" + lane + L".txt");
+        return BuildFolder() + L"\\" + folder + L"\\" + name + (lane.empty() ? L"" : L"-" + lane) + L".txt";
     }
+    // As the recorder names it.
+    static std::wstring RecorderLog() { return LaneFile(L"tools", L"shell-opened"); }
     static std::string Recorded() { return FileBytes(RecorderLog()); }
     static std::string FileBytes(const std::wstring& path)
     {
@@ -118,7 +121,7 @@ TEST_F(ProcessTest, SavesTheListThroughTheSaveDialog)
     TavrelProcess tavrel(SW_SHOWNORMAL);
     ASSERT_NE(tavrel.Window(), nullptr);
     SetForegroundWindow(tavrel.Window());
-    const std::wstring saved = BuildFolder() + L"\\tests\\process-saved.txt";
+    const std::wstring saved = LaneFile(L"tests", L"process-saved");
     DeleteFileW(saved.c_str());
 
     SendKeys({VK_CONTROL, 'S'});
