@@ -1,7 +1,8 @@
 // The start-up floor that counts: a program with Tavrel's resources (its
-// manifest among them), its static runtime, and a main window like Tavrel's:
-// the same size, menu bar and font, and an owner-drawn list box of no lines
-// filling the client area.
+// manifest among them), its static runtime, and the windows Tavrel opens: an
+// application window that carries the taskbar button and owns a main window
+// like Tavrel's, of the same size, menu bar and font, with an owner-drawn
+// list box of no lines filling the client area.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -64,8 +65,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"SameControlsWindow";
     RegisterClassW(&windowClass);
+    WNDCLASSW applicationClass = windowClass;
+    applicationClass.lpfnWndProc = DefWindowProcW;
+    applicationClass.lpszClassName = L"SameControlsApplication";
+    RegisterClassW(&applicationClass);
+    const int centreX = GetSystemMetrics(SM_CXSCREEN) / 2, centreY = GetSystemMetrics(SM_CYSCREEN) / 2;
+    HWND application = CreateWindowW(applicationClass.lpszClassName, L"SameControls",
+                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, centreX,
+                                     centreY, 0, 0, nullptr, nullptr, instance, nullptr);
     HWND window = CreateWindowW(windowClass.lpszClassName, L"SameControls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 315, 266, nullptr, MenuBar(), instance, nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, 315, 266, application, MenuBar(), instance, nullptr);
     LOGFONTW description{};
     description.lfHeight = -12;
     description.lfCharSet = GB2312_CHARSET;
@@ -77,6 +86,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
                            0, 0, 307, 212, window, nullptr, instance, nullptr);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(list, LB_SETITEMHEIGHT, 0, 12);
+    ShowWindow(application, SW_SHOWNOACTIVATE);
     ShowWindow(window, show);
     UpdateWindow(window);
     SetFocus(list);

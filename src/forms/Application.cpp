@@ -57,6 +57,7 @@ TApplication::~TApplication()
 {
     mainForm_ = nullptr;
     forms_.clear();
+    DestroyOwnWindow();  // before the icons that its class shows
     SetErrorHandler(nullptr);
     Register(nullptr);
     if (Application == this)
@@ -69,13 +70,13 @@ void TApplication::Initialize()
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    icon_ = LoadIconW(GetModuleHandleW(nullptr), iconName);
     WindowParams params;
     params.text = title_.c_str();
     params.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
     params.bounds = {x, y, x, y};
-    CreateOwnWindow({applicationClass, 0, icon_, nullptr}, params);
+    // The main form's big icon at the system's DPI is this one.
+    CreateOwnWindow({applicationClass, 0, IconOfSize(GetSystemMetrics(SM_CXICON)), nullptr}, params);
 }
 
 HICON TApplication::IconOfSize(int pixels) const

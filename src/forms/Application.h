@@ -66,7 +66,6 @@ private:
     void HandleMessage(MSG& message);
 
     std::wstring title_;
-    HICON icon_ = nullptr;  // the class's, at the system's size
     mutable std::map<int, IconHandle> sizedIcons_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TForm*> liveForms_;

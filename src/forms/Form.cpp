@@ -66,10 +66,12 @@ void TForm::CreateWindows()
     params.bounds = {0, 0, size.cx, size.cy};
     TFormOwner* owner = TFormOwner::Current();
     params.parent = owner ? owner->Handle() : nullptr;
+    // The bar comes with the window rather than after it: set afterwards, it
+    // makes the system lay out the frame once more.
+    params.menu = menu_ ? menu_->CreateHandle() : nullptr;
     const WindowClass formClass{CurrentFormsLook().formClass.c_str(), CS_DBLCLKS, nullptr,
                                 reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     CreateOwnWindow(formClass, params);
-    AttachMenuBar();
     // The monitor the window starts on may have another DPI than the system's.
     if (const int dpi = WindowDpi(Handle()); dpi != dpi_) {
         UseDpi(dpi);
@@ -161,15 +163,9 @@ void TForm::SetMenu(TMainMenu& menu)
     menu_ = &menu;
     if (!Handle())
         return;
-    AttachMenuBar();
+    ::SetMenu(Handle(), menu.CreateHandle());  // the window owns the bar from here on
     // A form given by its client size keeps that size with the menu bar added.
     ApplySize();
-}
-
-void TForm::AttachMenuBar()
-{
-    if (menu_)
-        ::SetMenu(Handle(), menu_->CreateHandle());  // the window owns the bar from here on
 }
 
 int TForm::AddControl(TWinControl& control)

@@ -91,7 +91,6 @@ private:
     SIZE OuterSize() const;
     // Gives the window the size that the settings ask for.
     void ApplySize();
-    void AttachMenuBar();
     void PlaceAtFirstShowing();
     void AlignControls();
     void RestoreFocus();

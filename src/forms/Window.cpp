@@ -66,10 +66,14 @@ HWND Create(const WindowParams& params, const wchar_t* className, void* creation
     const bool child = params.style & WS_CHILD;
     HWND window = CreateWindowExW(params.exStyle, className, params.text, params.style, bounds.left, bounds.top,
                                   bounds.right - bounds.left, bounds.bottom - bounds.top, params.parent,
-                                  child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.id)) : nullptr,
+                                  child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.id)) : params.menu,
                                   GetModuleHandleW(nullptr), creationParameter);
-    if (!window)
-        RaiseLastOSError();
+    if (!window) {
+        const DWORD error = GetLastError();
+        if (params.menu)
+            DestroyMenu(params.menu);
+        throw EOSError(error);
+    }
     return window;
 }
 

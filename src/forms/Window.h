@@ -27,6 +27,7 @@ struct WindowParams {
     RECT bounds{};  // in the parent's client area, or on the screen
     HWND parent = nullptr;  // the parent of a child window, the owner of a top-level one
     int id = 0;             // a child's id
+    HMENU menu = nullptr;   // a top-level window's menu bar, which the window owns once made
 };
 
 // A window class of ours, whose windows reach their object from WM_NCCREATE on.
