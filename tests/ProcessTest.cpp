@@ -3,6 +3,7 @@
 // whose http and https handlers record what they are given.
 
 #include "support/BuildFolder.h"
+#include "support/Lane.h"
 #include "support/RegistryContents.h"
 #include "support/TavrelProcess.h"
 #include "support/Ui.h"
@@ -26,19 +27,10 @@ protected:
     }
     void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath); }
 
-    // The lane this runs in (TAVREL_LANE); empty outside one.
-    static std::wstring Lane()
-    {
-        wchar_t lane[64] = L"";
-        GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64);
-        return lane;
-    }
-    // A file of this lane's in the build folder: lanes of one build run side
-    // by side, and share that folder.
+    // A file of this lane's in a folder of the build.
     static std::wstring LaneFile(const std::wstring& folder, const std::wstring& name)
     {
-        const std::wstring lane = Lane();
-        return BuildFolder() + L"\\" + folder + L"\\" + name + (lane.empty() ? L"" : L"-" + lane) + L".txt";
+        return BuildFolder() + L"\\" + folder + L"\\" + LaneFileName(name);
     }
     // As the recorder names it.
     static std::wstring RecorderLog() { return LaneFile(L"tools", L"shell-opened"); }
@@ -55,7 +47,7 @@ protected:
         return std::string(buffer, read);
     }
     // The width of the program that this lane runs: 32 in the 32-bit lanes (x86-*).
-    static int ExpectedBits() { return Lane().rfind(L"x86-", 0) == 0 ? 32 : 64; }
+    static int ExpectedBits() { return CurrentLane().rfind(L"x86-", 0) == 0 ? 32 : 64; }
 };
 
 TEST_F(ProcessTest, ListsTheHistoryOpensALineAndClosesCleanly)

@@ -1,7 +1,8 @@
 // Stands in for the browser in the test prefix: the http and https handlers
 // point here, and every address handed over is appended, as UTF-8, to
 // shell-opened.txt beside this program (shell-opened-LANE.txt in a lane of
-// tests, named by TAVREL_LANE, so that lanes side by side keep apart).
+// tests, so that lanes side by side keep apart).
+#include "support/Lane.h"
 #include "sys/Handles.h"
 
 #include <windows.h>
@@ -13,10 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring log(path);
-    wchar_t lane[64] = L"";
-    const bool inLane = GetEnvironmentVariableW(L"TAVREL_LANE", lane, 64) > 0;
-    log.replace(log.find_last_of(L'\\') + 1, std::wstring::npos,
-                inLane ? L"shell-opened-" + std::wstring(lane) + L".txt" : L"shell-opened.txt");
+    log.replace(log.find_last_of(L'\\') + 1, std::wstring::npos, LaneFileName(L"shell-opened"));
 
     std::wstring address(commandLine);
     if (address.size() >= 2 && address.front() == L'"' && address.back() == L'"')
