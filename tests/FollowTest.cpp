@@ -73,6 +73,21 @@ TEST_F(FollowTest, ClearingTheHistoryEmptiesTheListAndDeletingTheKeyIsNoError)
     EXPECT_TRUE(ListShows({"d", "c"}));
 }
 
+// The browser's "Delete browsing history" deletes the key; browsing then
+// makes it again and writes its values in place, with no delete between.
+TEST_F(FollowTest, AKeyDeletedAndMadeAgainIsFollowedAsItIsWrittenInPlace)
+{
+    Start({"a"});
+    RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+    ASSERT_TRUE(ListShows({}));
+    SeedKey(typedUrlsPath, TypedUrlRun({"b"}));
+    ASSERT_TRUE(ListShows({"b"}));
+    SeedKey(typedUrlsPath, TypedUrlRun({"c", "b"}));
+    EXPECT_TRUE(ListShows({"c", "b"}));
+    SeedKey(typedUrlsPath, {{"url1", Sz("d")}});
+    EXPECT_TRUE(ListShows({"d", "b"}));
+}
+
 TEST_F(FollowTest, TheFirstVisibleLineStaysTheFirstVisibleLine)
 {
     Texts lines;

@@ -10,12 +10,16 @@ std::string ParentOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Opened for watching; HKEY_CURRENT_USER itself (an empty path) needs no key.
+// Opened for watching, and for asking whether it was deleted (which
+// Windows answers only a key opened to query its values); HKEY_CURRENT_USER
+// itself (an empty path) needs no key.
+constexpr REGSAM watchingRights = KEY_NOTIFY | KEY_QUERY_VALUE;
+
 RegistryKey OpenForWatching(const std::string& path, bool& exists)
 {
     exists = path.empty();
     HKEY key = nullptr;
-    if (!exists && RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
+    if (!exists && RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, watchingRights, &key) == ERROR_SUCCESS)
         exists = true;
     return RegistryKey(exists ? key : nullptr);
 }
