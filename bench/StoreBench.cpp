@@ -119,7 +119,7 @@ void StoreRewriteHalf(const std::vector<std::string>& run, const std::vector<std
     std::vector<bool> ticked(run.size(), false);
     std::fill(ticked.begin() + static_cast<std::ptrdiff_t>(run.size() / 2), ticked.end(), true);
     OpenRun stored;
-    const HistoryPlan plan = PlanHistory(HistoryCommand::Delete, shown, ticked, stored.Lines(), false);
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Delete, shown, ticked, stored.Lines());
     if (plan.fromTheRun)
         std::fprintf(stderr, "delete: the store found a run other than the one seeded\n");
     std::vector<TypedUrl> kept;

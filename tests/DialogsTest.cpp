@@ -286,7 +286,7 @@ TEST_F(DialogTest, AddingAppendsTheValueAfterTheRunAndTheLineAtTheEnd)
 
 // The browser wrote while the program was open: the address goes after the
 // run as it stands, and the list shows that run with the new line last.
-TEST_F(DialogTest, AddingAfterTheBrowserWroteListsTheRunAsItStands)
+TEST_F(DialogTest, AddingAfterTheBrowserWroteListsTheRunAsItStandsWithItsMarks)
 {
     Start({"x", "y"});
     Tick({0});
@@ -299,7 +299,7 @@ TEST_F(DialogTest, AddingAfterTheBrowserWroteListsTheRunAsItStands)
     const Texts expected{"z", "x", "y", "n"};
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun(expected));
     EXPECT_EQ(Lines(), expected);
-    EXPECT_EQ(Marks(), std::vector<bool>(4, false));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false, false})) << "the mark stays with its address";
 }
 
 // Spaces and a text without a scheme are added as typed, and so is every

@@ -6,8 +6,11 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/Add.h"
+#include "support/ScopedSeam.h"
+#include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,16 @@ protected:
     bool ListShows(const Texts& texts) const
     {
         return PumpUntil([&] { return Lines() == texts; }, 3000);
+    }
+    // Makes `write` and waits until the program has heard of it and the
+    // writes have settled; whether it did.
+    template <typename Write>
+    bool Heard(const Write& write) const
+    {
+        const TEventWatch& writes = *MainForm->History().Writes();
+        const unsigned signals = writes.Signals();
+        write();
+        return PumpUntil([&] { return writes.Signals() != signals && !writes.Settling(); }, 5000);
     }
 };
 
@@ -137,6 +150,64 @@ TEST_F(FollowTest, TheProgramsOwnWritesChangeNothingShown)
     EXPECT_EQ(Marks(), (::Marks{true, false, false}));
 }
 
+// --- a delete that failed, and the browser writing since -----------------------
+
+LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+
+// A list that leads the run stands only for what the user asked: the next
+// Del takes that from the run as it stands and keeps all the rest.
+TEST_F(FollowTest, ADelRefusedByAValueThatIsNoStringTakesOnlyWhatWasTickedOnceItIsMended)
+{
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, nullptr); });
+        StartOver({{"url1", Sz("a")}, {"url2", Sz("b")}, {"url3", Raw(REG_DWORD, "\x01\0\0\0")}, {"url4", Sz("c")}});
+    }
+    Tick({0});
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
+        PressKeys({VK_DELETE});
+        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }));
+    }
+    ASSERT_EQ(Lines(), Texts{"b"});
+    ASSERT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url3", Sz("m")}}); }));
+    EXPECT_EQ(Lines(), Texts{"b"}) << "the list leads the run until the next Del";
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b", "m", "c"}));
+    EXPECT_EQ(Lines(), (Texts{"b", "m", "c"}));
+}
+
+TEST_F(FollowTest, ADelRefusedThenTheBrowserTypingKeepsWhatTheBrowserTyped)
+{
+    Start({"a", "b", "c"});
+    Tick({1});
+    {
+        ScopedSeam refused(TRegistry::setValue, RefuseWrite);
+        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
+        PressKeys({VK_DELETE});
+        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }));
+    }
+    ASSERT_EQ(Lines(), (Texts{"a", "c"}));
+    ASSERT_TRUE(Heard([] { BrowserWrites({"x", "a", "b", "c"}); }));
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
+    EXPECT_EQ(Lines(), (Texts{"x", "a", "c"}));
+}
+
+// An add over a run that the browser wrote since the list last showed it:
+// the list shows the run, the marks and the selection with their addresses.
+TEST_F(FollowTest, AnAddOverARunTheBrowserChangedKeepsTheMarksAndTheSelection)
+{
+    Start({"a", "b"});
+    Tick({1});
+    List().SetItemIndex(0);
+    BrowserWrites({"x", "a", "b"});
+    EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr);
+    EXPECT_EQ(Lines(), (Texts{"x", "a", "b", "e"}));
+    EXPECT_EQ(Marks(), (::Marks{false, false, true, false}));
+    EXPECT_EQ(List().ItemIndex(), 1);
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "b", "e"}));
+}
+
 // A value that is no string ends the run as at start-up; the fault is told
 // once, and again only once it went and came back. Its message box runs a
 // loop of the system's, in which the list follows too.
@@ -166,10 +237,100 @@ TEST_F(FollowTest, AValueOfAWrongTypeIsToldOnceAndTheListFollowsUnderTheMessageB
         EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000));
     }
     // The same fault where it stood: nothing more is told.
-    WindowWatcher none(L"#32770", tell, 1500);
-    SeedKey(typedUrlsPath, {{"url1", Sz("w")}});
-    EXPECT_TRUE(ListShows({"w"}));
-    Pump(1000);
+    WindowWatcher none(L"#32770", tell, 3000);
+    EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("w")}}); }));
+    EXPECT_EQ(Lines(), Texts{"w"});
+    const std::wstring fault = L"Invalid data type for 'url2'";
+    EXPECT_EQ(told, (std::vector<std::wstring>{fault, fault}));
+}
+
+// Another program flips url2 between a value that is no string and a text,
+// each flip once the program has heard of the last; from the program's own
+// thread, inside whatever loop runs (the error display's too).
+struct Flips {
+    int left = 0;
+    bool waiting = false;
+    unsigned signals = 0;
+    std::atomic<bool> done{false};
+} flips;
+
+const StoredValue notAString = Raw(REG_DWORD, std::string("\1\0\0\0", 4));
+
+void CALLBACK FlipUrl2(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    const TEventWatch& writes = *MainForm->History().Writes();
+    if (flips.waiting && (writes.Signals() == flips.signals || writes.Settling()))
+        return;
+    flips.waiting = false;
+    if (flips.left == 0) {
+        KillTimer(nullptr, timer);
+        flips.done = true;
+        return;
+    }
+    flips.signals = writes.Signals();
+    SeedKey(typedUrlsPath, {{"url2", flips.left % 2 ? notAString : Sz("b")}});
+    --flips.left;
+    flips.waiting = true;
+}
+
+int VisibleWindows(DWORD thread, const wchar_t* className)
+{
+    struct Count {
+        const wchar_t* className;
+        int found = 0;
+    } count{className};
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM counting) {
+            auto& seen = *reinterpret_cast<Count*>(counting);
+            if (IsWindowVisible(window) && ClassOf(window) == seen.className)
+                ++seen.found;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.found;
+}
+
+// One box at a time: a fault that comes back while its box is up is not
+// told again, nor once the box is dismissed while it stays; only once it
+// went and came back after that.
+TEST_F(FollowTest, AValueOfAWrongTypeThatComesAndGoesIsToldInOneBoxAtATime)
+{
+    Start({"a", "b"});
+    const DWORD programThread = GetCurrentThreadId();
+    std::vector<std::wstring> told;
+    int boxesUp = 0;
+    {
+        WindowWatcher box(
+            L"#32770",
+            [&](HWND) {
+                WaitUntil([] { return flips.done.load(); }, 20000);
+                boxesUp = VisibleWindows(programThread, L"#32770");
+                while (HWND up = FindVisibleWindow(programThread, L"#32770")) {
+                    told.push_back(ReadAndClose(up, Main()).text);
+                    WaitUntil([&] { return !IsWindowVisible(up); }, 2000);
+                }
+            },
+            20000);
+        flips.left = 9;  // the last leaves url2 no string
+        flips.done = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, FlipUrl2);
+        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }, 25000));
+        KillTimer(nullptr, timer);
+    }
+    EXPECT_TRUE(flips.done);
+    EXPECT_EQ(boxesUp, 1);
+    const auto tell = [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); };
+    {
+        WindowWatcher none(L"#32770", tell);
+        EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("w")}}); }));
+    }
+    EXPECT_EQ(told.size(), 1u) << "the fault stayed";
+    EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url2", Sz("b")}}); }));
+    {
+        WindowWatcher again(L"#32770", tell);
+        EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url2", notAString}}); }));
+    }
     const std::wstring fault = L"Invalid data type for 'url2'";
     EXPECT_EQ(told, (std::vector<std::wstring>{fault, fault}));
 }

@@ -184,34 +184,47 @@ public:
     }
 
     // A delete. When the run is what the list shows, or a delete failed
-    // since the list last showed it, the ticked lines go from the list and
-    // the run is written from it; otherwise the browser wrote the run, and
-    // for each ticked line the first value from the top with its text goes
-    // from the run as it stands, which the list then shows. With `refused`,
-    // the registry refuses to write or delete any value: the first write
-    // refused ends the command, a delete refused leaves its value and is
-    // reported at the end.
+    // since the list last showed it and nobody wrote the run since, the
+    // ticked lines go from the list and the run is written from it;
+    // otherwise someone else wrote the run, and for each ticked line, and
+    // each line that failed deletes took from the list, the first value from
+    // the top with its text goes from the run as it stands, which the list
+    // then shows. With `refused`, the registry refuses to write or delete
+    // any value: the first write refused ends the command, a delete refused
+    // leaves its value and is reported at the end.
     void Delete(bool refused)
     {
         const Run run = ReadRun(history_.urls);
+        const std::vector<Line> ticked = Ticked();
         if (run.invalidAt) {
             RemoveTicked();
             errors_.push_back(InvalidType(run.invalidAt));
-            leadsTheRun_ = true;
+            Lead(ticked, std::nullopt);
             return;
         }
-        if (leadsTheRun_ || Shows(run)) {
+        const std::vector<Line> stored = LinesOf(run);
+        const bool listIsTheRun = leadsTheRun_ ? left_ && SameLines(*left_, stored) : Shows(run);
+        if (listIsTheRun) {
             RemoveTicked();
         } else {
-            lines_ = RunWithoutTicked(run);
+            std::vector<Line> going = leadsTheRun_ ? removed_ : std::vector<Line>{};
+            going.insert(going.end(), ticked.begin(), ticked.end());
+            lines_ = Without(stored, going);
             selected_ = -1;
         }
-        leadsTheRun_ = !Write(static_cast<int>(run.texts.size()), refused);
+        if (Write(static_cast<int>(run.texts.size()), refused)) {
+            leadsTheRun_ = false;
+            removed_.clear();
+            left_.reset();
+        } else {
+            Lead(ticked, LinesOf(ReadRun(history_.urls)));
+        }
     }
 
     // An add: written just after the run as it stands; its time slot is
-    // freed. When the browser wrote the run, the list shows it, the new
-    // line last.
+    // freed. When the browser wrote the run, the list shows it, each mark
+    // and the selection carried as following carries them, the new line
+    // last.
     void Add(const std::wstring& text)
     {
         const Run run = ReadRun(history_.urls);
@@ -223,11 +236,11 @@ public:
         history_.urls[name] = WideSz(text);
         if (history_.times)
             history_.times->erase(name);
-        if (!leadsTheRun_ && !Shows(run)) {
-            lines_ = LinesOf(run);
-            selected_ = -1;
-        }
+        if (!leadsTheRun_ && !Shows(run))
+            CarryOnto(LinesOf(run));
         lines_.push_back({text, std::nullopt});
+        if (left_)
+            left_->push_back({text, std::nullopt});
     }
 
     // The browser wrote the keys. Unless the list leads the run, it shows
@@ -237,24 +250,8 @@ public:
     void Follow()
     {
         const Run run = ReadRun(history_.urls);
-        if (!leadsTheRun_) {
-            std::vector<Line> next = LinesOf(run);
-            std::map<std::wstring, std::vector<size_t>> free;  // each text's lines, the last first
-            for (size_t index = next.size(); index-- > 0;)
-                free[next[index].text].push_back(index);
-            int selected = -1;
-            for (size_t index = 0; index < lines_.size(); ++index) {
-                std::vector<size_t>& same = free[lines_[index].text];
-                if (same.empty())
-                    continue;
-                next[same.back()].ticked = lines_[index].ticked;
-                if (static_cast<int>(index) == selected_)
-                    selected = static_cast<int>(same.back());
-                same.pop_back();
-            }
-            lines_ = next;
-            selected_ = selected;
-        }
+        if (!leadsTheRun_)
+            CarryOnto(LinesOf(run));
         const std::wstring fault = run.invalidAt ? InvalidType(run.invalidAt) : std::wstring();
         if (fault != reported_ && !(reported_ = fault).empty())
             errors_.push_back(fault);
@@ -276,15 +273,53 @@ private:
         return lines;
     }
 
-    bool Shows(const Run& run) const
+    static bool SameLines(const std::vector<Line>& one, const std::vector<Line>& other)
     {
-        const std::vector<Line> stored = LinesOf(run);
-        if (stored.size() != lines_.size())
+        if (one.size() != other.size())
             return false;
-        for (size_t index = 0; index < stored.size(); ++index)
-            if (stored[index].text != lines_[index].text || !(stored[index].time == lines_[index].time))
+        for (size_t index = 0; index < one.size(); ++index)
+            if (one[index].text != other[index].text || !(one[index].time == other[index].time))
                 return false;
         return true;
+    }
+    bool Shows(const Run& run) const { return SameLines(LinesOf(run), lines_); }
+
+    // The list becomes `next`: each old line's mark and the selection go,
+    // in order, to the first line of its text that no earlier one took.
+    void CarryOnto(std::vector<Line> next)
+    {
+        std::map<std::wstring, std::vector<size_t>> free;  // each text's lines, the last first
+        for (size_t index = next.size(); index-- > 0;)
+            free[next[index].text].push_back(index);
+        int selected = -1;
+        for (size_t index = 0; index < lines_.size(); ++index) {
+            std::vector<size_t>& same = free[lines_[index].text];
+            if (same.empty())
+                continue;
+            next[same.back()].ticked = lines_[index].ticked;
+            if (static_cast<int>(index) == selected_)
+                selected = static_cast<int>(same.back());
+            same.pop_back();
+        }
+        lines_ = next;
+        selected_ = selected;
+    }
+
+    std::vector<Line> Ticked() const
+    {
+        std::vector<Line> ticked;
+        for (const Line& line : lines_)
+            if (line.ticked)
+                ticked.push_back(line);
+        return ticked;
+    }
+
+    // A failed delete: the list leads the run, which `left` is as it left it.
+    void Lead(const std::vector<Line>& removed, std::optional<std::vector<Line>> left)
+    {
+        leadsTheRun_ = true;
+        removed_.insert(removed_.end(), removed.begin(), removed.end());
+        left_ = std::move(left);
     }
 
     // The selected line stays selected where it now stands, unless it went.
@@ -303,16 +338,16 @@ private:
         lines_ = kept;
     }
 
-    std::vector<Line> RunWithoutTicked(const Run& run) const
+    // `stored` without, for each line going, the first of its text.
+    static std::vector<Line> Without(const std::vector<Line>& stored, const std::vector<Line>& going)
     {
-        std::map<std::wstring, int> ticked;
-        for (const Line& line : lines_)
-            if (line.ticked)
-                ++ticked[line.text];
+        std::map<std::wstring, int> count;
+        for (const Line& line : going)
+            ++count[line.text];
         std::vector<Line> kept;
-        for (const Line& line : LinesOf(run)) {
-            if (ticked[line.text] > 0)
-                --ticked[line.text];
+        for (const Line& line : stored) {
+            if (count[line.text] > 0)
+                --count[line.text];
             else
                 kept.push_back(line);
         }
@@ -374,6 +409,8 @@ private:
     std::vector<Line> lines_;
     std::vector<std::wstring> errors_;
     bool leadsTheRun_ = false;
+    std::vector<Line> removed_;               // what failed deletes took from the list
+    std::optional<std::vector<Line>> left_;  // the run as the last of them left it, when known
     std::wstring reported_;  // the fault that following told last
     int selected_ = -1;
 };
@@ -523,7 +560,7 @@ bool Fits(const Command& command, const Model& model)
 size_t AnyOf(Random& random, size_t count) { return static_cast<size_t>(Uniform(random, 0, static_cast<int>(count) - 1)); }
 
 // Commands that fit the list as the model has it when they come; a refused
-// Del is followed by a Del.
+// Del is followed by a Del, now and then with a write of the browser between.
 std::vector<Command> RandomCommands(Random& random, Model model)
 {
     std::vector<Command> commands;
@@ -552,6 +589,20 @@ std::vector<Command> RandomCommands(Random& random, Model model)
         commands.push_back(command);
         Apply(model, command);
         if (command.kind == Command::RefusedDel) {
+            // The browser writes, now and then, while the list leads the run.
+            if (Chance(random, 50)) {
+                Command browser{static_cast<Command::Kind>(Uniform(random, Command::BrowserTypes,
+                                                                   Command::BrowserAddsAtTheEnd)),
+                                0, RandomText(random), 0, RandomTime(random, 1)};
+                if (browser.kind == Command::BrowserTypesAgain && RunLength(model) == 0)
+                    browser.kind = Command::BrowserTypes;
+                else if (browser.kind == Command::BrowserTypesAgain)
+                    browser.line = AnyOf(random, RunLength(model));
+                if (browser.kind != Command::BrowserTypes && browser.kind != Command::BrowserAddsAtTheEnd)
+                    browser.text.clear();
+                commands.push_back(browser);
+                Apply(model, browser);
+            }
             commands.push_back({Command::Del, 0, {}, 0, {}});
             Apply(model, commands.back());
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,25 +43,40 @@ struct Lines {
     std::vector<bool> ticked;
 };
 
-// The plan's next lines written back the same way; "+" stands for the added address.
+// The plan's next lines written back the same way, each with the time it
+// brings; "+" stands for the added address.
 std::vector<std::string> NextLines(const HistoryPlan& plan, const Lines& shown, const Lines& run)
 {
     std::vector<std::string> lines;
     for (const HistoryPlan::Line& line : plan.lines) {
-        std::string text = line.from == HistoryPlan::From::Added ? "+"
-                           : line.from == HistoryPlan::From::Shown ? shown.texts.at(line.index)
-                                                                    : run.texts.at(line.index);
+        const Lines* from = line.from == HistoryPlan::From::Shown ? &shown : &run;
+        std::string text = "+";
+        if (line.from != HistoryPlan::From::Added) {
+            text = from->texts.at(line.index);
+            if (!from->times.at(line.index).empty())
+                text += "@" + from->times[line.index];
+        }
         lines.push_back((line.ticked ? "[x]" : "") + text);
     }
     return lines;
 }
+
+// Whether the list leads the run: the lines the failed deletes took from
+// it, and the run as they left it, when known.
+struct LeadCase {
+    bool leads = false;
+    Lines removed{};
+    std::optional<Lines> left;
+};
+const LeadCase noLead;
+LeadCase Leading(Lines removed, std::optional<Lines> left) { return {true, std::move(removed), std::move(left)}; }
 
 struct PlanCase {
     const char* name;
     HistoryCommand command;
     Lines shown;
     Lines run;
-    bool leads;
+    LeadCase lead;
     bool listChanges;
     std::vector<std::string> next;  // the list's next lines, when it changes
     HistoryPlan::Write write;
@@ -74,8 +90,12 @@ class HistoryPlanTest : public testing::TestWithParam<PlanCase> {};
 TEST_P(HistoryPlanTest, DecidesTheListAndTheRun)
 {
     const PlanCase& given = GetParam();
-    const HistoryPlan plan =
-        PlanHistory(given.command, given.shown.Typed(), given.shown.ticked, given.run.Typed(), given.leads);
+    const std::vector<TypedUrl> removed = given.lead.removed.Typed();
+    const std::optional<std::vector<TypedUrl>> left =
+        given.lead.left ? std::optional(given.lead.left->Typed()) : std::nullopt;
+    const HistoryLead lead{removed, left ? &*left : nullptr};
+    const HistoryPlan plan = PlanHistory(given.command, given.shown.Typed(), given.shown.ticked, given.run.Typed(),
+                                         given.lead.leads ? &lead : nullptr);
     EXPECT_EQ(plan.listChanges, given.listChanges);
     EXPECT_EQ(plan.write, given.write);
     if (given.listChanges) {
@@ -90,46 +110,57 @@ constexpr auto Add = HistoryCommand::Add;
 constexpr auto Follow = HistoryCommand::Follow;
 
 const PlanCase planCases[] = {
-    // Delete: from the list while it shows the run, or leads it.
-    {"DeleteFromTheListThatShowsTheRun", Delete, Lines{"a", "[x]b", "c"}, Lines{"a", "b", "c"}, false, true,
+    // Delete: from the list while it shows the run, or while it leads a run
+    // that nobody wrote since the failed delete.
+    {"DeleteFromTheListThatShowsTheRun", Delete, Lines{"a", "[x]b", "c"}, Lines{"a", "b", "c"}, noLead, true,
      {"a", "c"}, Write::Lines, false},
-    {"DeleteNothingTickedStillWritesTheList", Delete, Lines{"a", "b"}, Lines{"a", "b"}, false, true, {"a", "b"},
+    {"DeleteNothingTickedStillWritesTheList", Delete, Lines{"a", "b"}, Lines{"a", "b"}, noLead, true, {"a", "b"},
      Write::Lines, false},
-    {"DeleteWhileTheListLeadsWritesTheList", Delete, Lines{"a", "[x]c"}, Lines{"a", "b", "c", "d"}, true, true, {"a"},
-     Write::Lines, false},
-    // Delete after someone else wrote: the first value of each ticked text goes.
-    {"DeleteAfterTheBrowserTypedKeepsWhatItAdded", Delete, Lines{"a", "[x]b"}, Lines{"x", "a", "b"}, false, true,
-     {"x", "a"}, Write::Lines, true},
-    {"DeleteTakesTheFirstValueOfTheTextFromTheTop", Delete, Lines{"b", "[x]a", "c"}, Lines{"a", "b", "a", "c"}, false,
-     true, {"b", "a", "c"}, Write::Lines, true},
-    {"DeleteOfTwoAlikeTakesTwoValues", Delete, Lines{"[x]a", "[x]a"}, Lines{"a", "b", "a", "a"}, false, true,
-     {"b", "a"}, Write::Lines, true},
-    {"DeleteBringsBackNothingTheBrowserCleared", Delete, Lines{"[x]a", "b"}, Lines{}, false, true, {}, Write::Lines,
-     true},
-    {"DeleteAfterNewTimesAloneWorksOnTheRun", Delete, Lines{"a@1", "[x]b@2"}, Lines{"a@1", "b@9"}, false, true, {"a"},
+    {"DeleteWhileTheListLeadsARunAsItWasLeftWritesTheList", Delete, Lines{"a", "[x]c"}, Lines{"a", "c", "c", "d"},
+     Leading(Lines{"b", "d"}, Lines{"a", "c", "c", "d"}), true, {"a"}, Write::Lines, false},
+    // A list that leads stands only for what the user asked: once someone
+    // else wrote, the lines it took and the ticked ones go from the run as
+    // it stands, and the rest stays.
+    {"DeleteWhileTheListLeadsKeepsWhatTheBrowserTypedSince", Delete, Lines{"a", "[x]c"},
+     Lines{"x@9", "a@1", "b@2", "c@3"}, Leading(Lines{"b"}, Lines{"a@1", "b@2", "c@3"}), true, {"x@9", "a@1"},
      Write::Lines, true},
+    {"DeleteWhileTheListLeadsARunNeverReadKeepsWhatItNeverShowed", Delete, Lines{"a", "c"}, Lines{"a", "b", "c", "d"},
+     Leading(Lines{"b"}, std::nullopt), true, {"a", "c", "d"}, Write::Lines, true},
+    {"DeleteWhileTheListLeadsNewTimesAreAWriteOfSomeoneElse", Delete, Lines{"a@1", "c@3"}, Lines{"a@7", "c@3"},
+     Leading(Lines{"b@2"}, Lines{"a@1", "c@3"}), true, {"a@7", "c@3"}, Write::Lines, true},
+    // Delete after someone else wrote: the first value of each ticked text goes.
+    {"DeleteAfterTheBrowserTypedKeepsWhatItAdded", Delete, Lines{"a", "[x]b"}, Lines{"x", "a", "b"}, noLead, true,
+     {"x", "a"}, Write::Lines, true},
+    {"DeleteTakesTheFirstValueOfTheTextFromTheTop", Delete, Lines{"b", "[x]a", "c"}, Lines{"a", "b", "a", "c"},
+     noLead, true, {"b", "a", "c"}, Write::Lines, true},
+    {"DeleteOfTwoAlikeTakesTwoValues", Delete, Lines{"[x]a@1", "[x]a@3"}, Lines{"a@1", "b@2", "a@3", "a@4"}, noLead,
+     true, {"b@2", "a@4"}, Write::Lines, true},
+    {"DeleteBringsBackNothingTheBrowserCleared", Delete, Lines{"[x]a", "b"}, Lines{}, noLead, true, {}, Write::Lines,
+     true},
+    {"DeleteAfterNewTimesAloneWorksOnTheRun", Delete, Lines{"a@1", "[x]b@2"}, Lines{"a@1", "b@9"}, noLead, true,
+     {"a@1"}, Write::Lines, true},
     // Add.
-    {"AddToTheListThatShowsTheRunKeepsItsMarks", Add, Lines{"[x]a", "b"}, Lines{"a", "b"}, false, true,
+    {"AddToTheListThatShowsTheRunKeepsItsMarks", Add, Lines{"[x]a", "b"}, Lines{"a", "b"}, noLead, true,
      {"[x]a", "b", "+"}, Write::Append, false},
-    {"AddAfterTheBrowserWroteShowsTheRunUnticked", Add, Lines{"[x]a"}, Lines{"x", "a"}, false, true, {"x", "a", "+"},
-     Write::Append, true},
-    {"AddWhileTheListLeadsAppendsToTheList", Add, Lines{"a"}, Lines{"a", "b"}, true, true, {"a", "+"}, Write::Append,
-     false},
-    {"AddToAnEmptyHistory", Add, Lines{}, Lines{}, false, true, {"+"}, Write::Append, false},
+    {"AddAfterTheBrowserWroteCarriesTheMarks", Add, Lines{"[x]a", "b", "[x]c"}, Lines{"x", "a", "b"}, noLead, true,
+     {"x", "[x]a", "b", "+"}, Write::Append, true},
+    {"AddWhileTheListLeadsAppendsToTheList", Add, Lines{"a"}, Lines{"a", "b"}, Leading(Lines{"b"}, std::nullopt),
+     true, {"a", "+"}, Write::Append, false},
+    {"AddToAnEmptyHistory", Add, Lines{}, Lines{}, noLead, true, {"+"}, Write::Append, false},
     // Follow: marks go with their addresses, matched in order.
-    {"FollowWhenNothingChangedChangesNothing", Follow, Lines{"[x]a", "b"}, Lines{"a", "b"}, false, false, {},
+    {"FollowWhenNothingChangedChangesNothing", Follow, Lines{"[x]a", "b"}, Lines{"a", "b"}, noLead, false, {},
      Write::Nothing, false},
-    {"FollowANewAddressOnTop", Follow, Lines{"a", "[x]b"}, Lines{"x", "a", "b"}, false, true, {"x", "a", "[x]b"},
+    {"FollowANewAddressOnTop", Follow, Lines{"a", "[x]b"}, Lines{"x", "a", "b"}, noLead, true, {"x", "a", "[x]b"},
      Write::Nothing, true},
-    {"FollowMatchesAlikeLinesInOrder", Follow, Lines{"[x]a", "a", "[x]b"}, Lines{"a", "b", "a", "a"}, false, true,
+    {"FollowMatchesAlikeLinesInOrder", Follow, Lines{"[x]a", "a", "[x]b"}, Lines{"a", "b", "a", "a"}, noLead, true,
      {"[x]a", "[x]b", "a", "a"}, Write::Nothing, true},
-    {"FollowDropsALineThatWentWithItsMark", Follow, Lines{"[x]a", "b"}, Lines{"b"}, false, true, {"b"},
+    {"FollowDropsALineThatWentWithItsMark", Follow, Lines{"[x]a", "b"}, Lines{"b"}, noLead, true, {"b"},
      Write::Nothing, true},
-    {"FollowTheClearedHistory", Follow, Lines{"[x]a", "b"}, Lines{}, false, true, {}, Write::Nothing, true},
-    {"FollowNewTimesKeepsTheLinesAndMarks", Follow, Lines{"[x]a@1", "b@2"}, Lines{"a@1", "b@3"}, false, true,
-     {"[x]a", "b"}, Write::Nothing, true},
-    {"FollowWhileTheListLeadsChangesNothing", Follow, Lines{"a"}, Lines{"a", "b"}, true, false, {}, Write::Nothing,
-     false},
+    {"FollowTheClearedHistory", Follow, Lines{"[x]a", "b"}, Lines{}, noLead, true, {}, Write::Nothing, true},
+    {"FollowNewTimesKeepsTheLinesAndMarks", Follow, Lines{"[x]a@1", "b@2"}, Lines{"a@1", "b@3"}, noLead, true,
+     {"[x]a@1", "b@3"}, Write::Nothing, true},
+    {"FollowWhileTheListLeadsChangesNothing", Follow, Lines{"a"}, Lines{"a", "b"}, Leading(Lines{"b"}, std::nullopt),
+     false, {}, Write::Nothing, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryPlanTest, testing::ValuesIn(planCases),
@@ -145,7 +176,7 @@ TEST(HistoryPlanFollowTest, TellsWhereEachShownLineWentAndTellsOriginalsApart)
     };
     const std::vector<TypedUrl> shown = {line("?.example", korean), line("?.example"), line("c")};
     const std::vector<TypedUrl> run = {line("new"), line("?.example"), line("?.example", korean)};
-    const HistoryPlan plan = PlanHistory(HistoryCommand::Follow, shown, {true, false, false}, run, false);
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Follow, shown, {true, false, false}, run);
     EXPECT_EQ(plan.shownBecomes, (std::vector<int>{2, 1, -1}));
     ASSERT_EQ(plan.lines.size(), 3u);
     EXPECT_TRUE(plan.lines[2].ticked) << "the mark goes with the original, not with its stand-in";
@@ -156,8 +187,18 @@ TEST(HistoryPlanFollowTest, TellsWhereEachShownLineWentAndTellsOriginalsApart)
 TEST(HistoryPlanFollowTest, NewTimesAloneAreTold)
 {
     const Lines shown{"a@1"}, run{"a@2"};
-    const HistoryPlan plan = PlanHistory(HistoryCommand::Follow, shown.Typed(), {false}, run.Typed(), false);
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Follow, shown.Typed(), {false}, run.Typed());
     EXPECT_TRUE(plan.onlyTimes);
+}
+
+// The first line's time changed and a later line's text: more than the times.
+TEST(HistoryPlanFollowTest, ANewTimeAndALaterNewTextAreMoreThanNewTimes)
+{
+    const Lines shown{"a@1", "b@2"}, run{"a@7", "c@2"};
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Follow, shown.Typed(), {false, false}, run.Typed());
+    EXPECT_TRUE(plan.listChanges);
+    EXPECT_FALSE(plan.onlyTimes);
+    EXPECT_EQ(plan.shownBecomes, (std::vector<int>{0, -1}));
 }
 
 }  // namespace

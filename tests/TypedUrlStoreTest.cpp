@@ -370,22 +370,30 @@ INSTANTIATE_TEST_SUITE_P(AtEachIndex, RewriteFailureTest, testing::Values("url1"
 
 // A delete as the program makes it: the run read as it stands, the plan,
 // and the list's next lines written over the run as read. Returns the
-// lines that the list shows next.
-Addresses DeleteTicked(const std::vector<LoadedLine>& shown, const Addresses& ticked, bool listLeads)
+// lines that the list shows next; when the write fails, `left` takes the
+// run as it left it.
+Addresses DeleteTicked(const std::vector<LoadedLine>& shown, const Addresses& ticked,
+                       const HistoryLead* lead = nullptr, std::unique_ptr<HistoryLines>* left = nullptr)
 {
     OpenRun run;
     std::vector<bool> marks;
     for (const LoadedLine& line : shown)
         marks.push_back(std::find(ticked.begin(), ticked.end(), line.address.ansiBytes) != ticked.end());
     const std::vector<TypedUrl> shownLines = LinesOf(shown);
-    const HistoryPlan plan = PlanHistory(HistoryCommand::Delete, shownLines, marks, run.Lines(), listLeads);
+    const HistoryPlan plan = PlanHistory(HistoryCommand::Delete, shownLines, marks, run.Lines(), lead);
     std::vector<TypedUrl> next;
     Addresses texts;
     for (const HistoryPlan::Line& line : plan.lines) {
         next.push_back(line.from == HistoryPlan::From::Shown ? shownLines[line.index] : run.Lines()[line.index]);
         texts.emplace_back(next.back().address.ansiBytes);
     }
-    run.Rewrite(next);
+    try {
+        run.Rewrite(next);
+    } catch (...) {
+        if (left && run.Left())
+            *left = std::make_unique<HistoryLines>(*run.Left());
+        throw;
+    }
     return texts;
 }
 
@@ -403,21 +411,26 @@ TEST_P(BrowserWroteFailureTest, LosesNoAddressOfTheRunAndTheNextDeleteLeavesExac
     const Addresses asked = {"0", "1", "3", "4", "5"};
     refusedName = GetParam();
     std::string error;
+    std::unique_ptr<HistoryLines> left;
     try {
         ScopedSeam refused(TRegistry::setValue, RefuseOneName);
-        DeleteTicked(shown, {"2"}, false);
+        DeleteTicked(shown, {"2"}, nullptr, &left);
     } catch (const ERegistryException& failure) {
         error = WideToUtf8(failure.Message());
     }
     EXPECT_EQ(error, std::string("Failed to set data for '") + GetParam() + "'");
     ExpectEachStillInTheKey(asked);
+    ASSERT_TRUE(left) << "the writes tell how they left the run";
+    EXPECT_EQ(LoadLines().size(), left->Lines().size());
 
-    // The list shows what the user asked for and leads the run: the next
-    // delete finishes the job from it.
+    // The list shows what the user asked for and leads the run, which is as
+    // the failed delete left it: the next delete finishes the job from it.
     std::vector<LoadedLine> listed;
     for (const std::string& address : asked)
         listed.push_back({{address, L""}, std::nullopt});
-    EXPECT_EQ(DeleteTicked(listed, {}, true), asked);
+    const HistoryLines removed(LinesOf(std::vector<LoadedLine>{{{"2", L""}, std::nullopt}}));
+    const HistoryLead lead{removed.Lines(), &left->Lines()};
+    EXPECT_EQ(DeleteTicked(listed, {}, &lead), asked);
     EXPECT_EQ(ReadKey(keyPath), TypedUrlRunOf(asked));
 }
 

@@ -1,5 +1,7 @@
 #include "app/ListedHistory.h"
 
+#include "forms/Window.h"
+
 #include <exception>
 
 using TypedUrlStore::HistoryCommand;
@@ -29,8 +31,8 @@ void ListedHistory::Load()
         TCheckListBox::Update update(list_);
         try {
             TypedUrlStore::LoadTypedUrls([this](const TypedUrl& line) { AppendLine(line); });
-        } catch (const ERegistryException& fault) {
-            reportedFault_ = fault.Message();  // following tells of it only when it changes
+        } catch (const ERegistryException&) {
+            faultSeen_ = true;  // told now; following tells of it once it went and came back
             throw;
         }
     }
@@ -65,9 +67,21 @@ std::vector<bool> ListedHistory::Marks() const
     return marks;
 }
 
-TypedUrlStore::HistoryPlan ListedHistory::PlanFor(HistoryCommand command, const OpenRun& run) const
+TypedUrlStore::HistoryPlan ListedHistory::PlanFor(HistoryCommand command, const std::vector<TypedUrl>& shown,
+                                                  const std::vector<TypedUrl>& run) const
 {
-    return TypedUrlStore::PlanHistory(command, Shown(), Marks(), run.Lines(), leadsTheRun_);
+    if (!lead_)
+        return TypedUrlStore::PlanHistory(command, shown, Marks(), run);
+    const TypedUrlStore::HistoryLead lead{lead_->removed.Lines(), lead_->left ? &lead_->left->Lines() : nullptr};
+    return TypedUrlStore::PlanHistory(command, shown, Marks(), run, &lead);
+}
+
+void ListedHistory::LeadTheRun(const std::vector<TypedUrl>& removed, const std::optional<std::vector<TypedUrl>>& left)
+{
+    if (!lead_)
+        lead_ = std::make_unique<Lead>();
+    lead_->removed.Add(removed);
+    lead_->left = left ? std::make_unique<TypedUrlStore::HistoryLines>(*left) : nullptr;
 }
 
 void ListedHistory::RemoveTicked()
@@ -76,45 +90,63 @@ void ListedHistory::RemoveTicked()
         list_.DeleteChecked();
 }
 
+// The run is written from the plan's lines before the list shows them, and
+// the list shows them also when a write fails.
 void ListedHistory::DeleteTicked()
 {
+    const std::vector<TypedUrl> shown = Shown();
+    std::vector<TypedUrl> removed;
+    for (size_t index = 0; index < shown.size(); ++index)
+        if (list_.Checked(index))
+            removed.push_back(shown[index]);
     std::optional<OpenRun> run;
     try {
         run.emplace();
     } catch (...) {
         // The run is left as it was, the list without its ticked lines.
+        LeadTheRun(removed, std::nullopt);
         RemoveTicked();
-        leadsTheRun_ = true;
         throw;
     }
+    const Plan plan = PlanFor(HistoryCommand::Delete, shown, run->Lines());
+    std::vector<TypedUrl> next;
+    next.reserve(plan.lines.size());
+    for (const Plan::Line& line : plan.lines)
+        next.push_back(line.from == Plan::From::Shown ? shown[line.index] : run->Lines()[line.index]);
+    std::exception_ptr failure;
     try {
-        const Plan plan = PlanFor(HistoryCommand::Delete, *run);
-        if (plan.fromTheRun)
-            ShowLines(plan, run->Lines(), nullptr, -1, list_.TopIndex());
-        else
-            RemoveTicked();
-        run->Rewrite(Shown());
+        run->Rewrite(next);
     } catch (...) {
-        leadsTheRun_ = true;
-        throw;
+        failure = std::current_exception();
+        LeadTheRun(removed, run->Left());  // before the list changes: `removed` looks at its lines
     }
-    leadsTheRun_ = false;
+    if (plan.fromTheRun)
+        ShowLines(plan, run->Lines(), nullptr, -1, list_.TopIndex());
+    else
+        RemoveTicked();
+    if (failure)
+        std::rethrow_exception(failure);
+    lead_.reset();
 }
 
 std::exception_ptr ListedHistory::Append(std::wstring_view address)
 {
     OpenRun run;
-    const Plan plan = PlanFor(HistoryCommand::Add, run);
+    const Plan plan = PlanFor(HistoryCommand::Add, Shown(), run.Lines());
     run.Append(address);
     const AnsiText text = ToAnsiText(address);
     const TypedUrl added{text.View(), std::nullopt};
     if (plan.fromTheRun)
-        ShowLines(plan, run.Lines(), &added, -1, list_.TopIndex());
+        ShowFollowing(plan, run.Lines(), &added);
     else
         AppendLine(added);
+    if (lead_ && lead_->left)
+        lead_->left->Add(added);
     try {
         run.DropAppendedTime();
     } catch (...) {
+        if (lead_)
+            lead_->left.reset();  // the time left at the address's slot is not known
         return std::current_exception();
     }
     return nullptr;
@@ -122,34 +154,48 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
 
 void ListedHistory::Follow()
 {
-    const OpenRun run(OpenRun::Faults::EndTheRun);
-    const Plan plan = PlanFor(HistoryCommand::Follow, run);
-    if (plan.onlyTimes) {
-        TakeTimes(run.Lines());
-    } else if (plan.listChanges) {
-        // The selection and the top line go with their addresses; a top line
-        // that went gives its place to the first line below it that stayed.
-        const int selected = list_.ItemIndex();
-        const int newSelected = selected >= 0 ? plan.shownBecomes[static_cast<size_t>(selected)] : -1;
-        int newTop = 0;
-        for (size_t index = static_cast<size_t>(list_.TopIndex()); index < plan.shownBecomes.size(); ++index)
-            if (plan.shownBecomes[index] >= 0) {
-                newTop = plan.shownBecomes[index];
-                break;
-            }
-        ShowLines(plan, run.Lines(), nullptr, newSelected, newTop);
+    std::optional<ERegistryException> fault;
+    {
+        const OpenRun run(OpenRun::Faults::EndTheRun);
+        const Plan plan = PlanFor(HistoryCommand::Follow, Shown(), run.Lines());
+        if (plan.onlyTimes)
+            TakeTimes(run.Lines());
+        else if (plan.listChanges)
+            ShowFollowing(plan, run.Lines(), nullptr);
+        fault = run.Fault();
     }
-    ReportOnce(run.Fault());
+    TellOfFault(fault);  // the keys are closed while its box is up
 }
 
-void ListedHistory::ReportOnce(const std::optional<ERegistryException>& fault)
+// A top line that went gives its place to the first line below it that stayed.
+void ListedHistory::ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added)
 {
-    const std::wstring message = fault ? fault->Message() : std::wstring();
-    if (message == reportedFault_)
+    const int selected = list_.ItemIndex();
+    const int newSelected = selected >= 0 ? plan.shownBecomes[static_cast<size_t>(selected)] : -1;
+    int newTop = 0;
+    for (size_t index = static_cast<size_t>(list_.TopIndex()); index < plan.shownBecomes.size(); ++index)
+        if (plan.shownBecomes[index] >= 0) {
+            newTop = plan.shownBecomes[index];
+            break;
+        }
+    ShowLines(plan, run, added, newSelected, newTop);
+}
+
+// The box runs a loop of its own, in which following goes on: it notes what
+// comes and goes, and tells nothing while the box is up.
+void ListedHistory::TellOfFault(const std::optional<ERegistryException>& fault)
+{
+    const bool came = fault && !faultSeen_;
+    faultSeen_ = fault.has_value();
+    if (!came || tellingFault_)
         return;
-    reportedFault_ = message;
-    if (fault)
+    tellingFault_ = true;
+    try {
         throw *fault;
+    } catch (...) {
+        ReportCurrentError();
+    }
+    tellingFault_ = false;
 }
 
 void ListedHistory::AppendLine(const TypedUrl& line) { list_.Add(line.address, times_.Add(line.time)); }

@@ -26,9 +26,10 @@ public:
     // From then on the list follows the keys: once a burst of writes has
     // settled, it shows the run as it then stands (Follow).
     void Load();
-    // Deletes the ticked lines from the list and the run. The list changes
-    // before the run is written: when a write fails, it shows what the user
-    // asked for and leads the run until the next delete finishes the job.
+    // Deletes the ticked lines from the list and the run. When a write
+    // fails, the list shows what the user asked for and leads the run until
+    // the next delete finishes the job: that delete takes from the run as it
+    // then stands what the user deleted, and keeps all else.
     void DeleteTicked();
     // Writes the address just after the run and lists it last; raises when
     // that fails. Then drops a time left at the address's slot, whose
@@ -36,8 +37,9 @@ public:
     [[nodiscard]] std::exception_ptr Append(std::wstring_view address);
     // Shows the run as it now stands, each mark, the selection and the top
     // line staying with their addresses. A value that is no string ends the
-    // run there, and raises once; the same fault raises no more while it
-    // stays where it is.
+    // run there, and is told in the error display when it comes (the run
+    // ended at none before), unless a box of such a fault is still up: one
+    // box at a time, and a fault that stays, or only moves, is told once.
     void Follow();
     // What tells of the keys' writes; null when they are not followed.
     const TEventWatch* Writes() const { return writes_.get(); }
@@ -46,15 +48,27 @@ private:
     using TypedUrl = TypedUrlStore::TypedUrl;
     using Plan = TypedUrlStore::HistoryPlan;
 
+    // What a failed delete left the list leading with.
+    struct Lead {
+        TypedUrlStore::HistoryLines removed;  // the lines it took from the list
+        std::unique_ptr<TypedUrlStore::HistoryLines> left;  // the run as its writes left it, when known
+    };
+
     std::vector<TypedUrl> Shown() const;
     std::vector<bool> Marks() const;
-    TypedUrlStore::HistoryPlan PlanFor(TypedUrlStore::HistoryCommand command, const TypedUrlStore::OpenRun& run) const;
+    Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
+                 const std::vector<TypedUrl>& run) const;
+    // The list leads the run from now on; `removed` are the lines just taken
+    // from the list, `left` the run as the writes left it.
+    void LeadTheRun(const std::vector<TypedUrl>& removed, const std::optional<std::vector<TypedUrl>>& left);
     void RemoveTicked();
     void AppendLine(const TypedUrl& line);
     // The list becomes the plan's lines, all from the run or added.
     void ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected, int top);
+    // The same, the selection and the top line going with their addresses.
+    void ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added);
     void TakeTimes(const std::vector<TypedUrl>& run);
-    void ReportOnce(const std::optional<ERegistryException>& fault);
+    void TellOfFault(const std::optional<ERegistryException>& fault);
 
     void FollowTheKeys();
 
@@ -63,6 +77,7 @@ private:
     std::unique_ptr<TEventWatch> writes_;  // goes first: its wait uses the keys' event
     TypedUrlStore::VisitTimes times_;
     // Set while the run lags the list after a failed delete.
-    bool leadsTheRun_ = false;
-    std::wstring reportedFault_;  // the fault that following last raised
+    std::unique_ptr<Lead> lead_;
+    bool faultSeen_ = false;    // the run ended at a value that is no string when last read
+    bool tellingFault_ = false;  // a box tells of it
 };

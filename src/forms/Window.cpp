@@ -18,9 +18,10 @@ ErrorHandler& CurrentErrorHandler()
     return handler;
 }
 
-// Called inside a catch block. Without a registered display the error is
-// still shown, in a plain message box.
-void ReportError()
+}  // namespace
+
+// Without a registered display the error is still shown, in a plain message box.
+void ReportCurrentError()
 {
     try {
         if (const ErrorHandler& handler = CurrentErrorHandler()) {
@@ -38,6 +39,8 @@ void ReportError()
         // Nothing may cross into the system, not even from the display itself.
     }
 }
+
+namespace {
 
 void RegisterOnce(const WindowClass& windowClass, WNDPROC procedure)
 {
@@ -197,7 +200,7 @@ LRESULT TWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         const std::optional<LRESULT> reflected = ReflectToChild(message, wParam, lParam);
         result = reflected ? *reflected : WndProc(message, wParam, lParam);
     } catch (...) {
-        ReportError();
+        ReportCurrentError();
     }
     // The window is gone after this message: the object no longer owns it.
     if (message == WM_NCDESTROY) {

@@ -17,6 +17,9 @@
 // handler throws; the application registers its error display once.
 using ErrorHandler = std::function<void()>;
 void SetErrorHandler(ErrorHandler handler);
+// Hands the error being caught to that display, as the window base does;
+// call from inside a catch block. Nothing escapes it.
+void ReportCurrentError();
 
 // How a window is made: class, text, styles, place and parent.
 struct WindowParams {

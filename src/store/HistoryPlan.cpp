@@ -104,36 +104,71 @@ std::vector<Plan::Line> RunUnticked(size_t count)
     return lines;
 }
 
+// The run without, for each line to go, the first value from the top of its
+// text that no line before it took.
+std::vector<Plan::Line> RunWithout(const std::vector<TypedUrl>& run, const std::vector<const TypedUrl*>& going)
+{
+    RunMatcher matcher(run);
+    std::vector<bool> goes(run.size(), false);
+    for (const TypedUrl* line : going)
+        if (const int taken = matcher.Take(line->address); taken >= 0)
+            goes[static_cast<size_t>(taken)] = true;
+    std::vector<Plan::Line> lines;
+    lines.reserve(run.size());
+    for (size_t index = 0; index < run.size(); ++index)
+        if (!goes[index])
+            lines.push_back({From::Run, static_cast<std::uint32_t>(index), false});
+    return lines;
+}
+
 Plan PlanDelete(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked, const std::vector<TypedUrl>& run,
-                bool shownIsTheRun)
+                const HistoryLead* lead, bool listIsTheRun)
 {
     Plan plan;
     plan.listChanges = true;
     plan.write = Plan::Write::Lines;
-    if (shownIsTheRun) {
+    if (listIsTheRun) {
         plan.lines = ShownWithout(ticked, true);
         return plan;
     }
     plan.fromTheRun = true;
-    RunMatcher matcher(run);
-    std::vector<bool> goes(run.size(), false);
+    std::vector<const TypedUrl*> going;
+    if (lead)
+        for (const TypedUrl& line : lead->removed)
+            going.push_back(&line);
     for (size_t index = 0; index < shown.size(); ++index)
         if (ticked[index])
-            if (const int taken = matcher.Take(shown[index].address); taken >= 0)
-                goes[static_cast<size_t>(taken)] = true;
-    for (size_t index = 0; index < run.size(); ++index)
-        if (!goes[index])
-            plan.lines.push_back({From::Run, static_cast<std::uint32_t>(index), false});
+            going.push_back(&shown[index]);
+    plan.lines = RunWithout(run, going);
     return plan;
 }
 
-Plan PlanAdd(const std::vector<bool>& ticked, const std::vector<TypedUrl>& run, bool shownIsTheRun)
+// The run's lines, each taking the mark of the shown line matched to it.
+void CarryMarks(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked, const std::vector<TypedUrl>& run,
+                Plan& plan)
+{
+    plan.fromTheRun = true;
+    plan.lines = RunUnticked(run.size());
+    plan.shownBecomes.assign(shown.size(), -1);
+    RunMatcher matcher(run);
+    for (size_t index = 0; index < shown.size(); ++index) {
+        const int taken = matcher.Take(shown[index].address);
+        plan.shownBecomes[index] = taken;
+        if (taken >= 0)
+            plan.lines[static_cast<size_t>(taken)].ticked = ticked[index];
+    }
+}
+
+Plan PlanAdd(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked, const std::vector<TypedUrl>& run,
+             bool listStands)
 {
     Plan plan;
     plan.listChanges = true;
     plan.write = Plan::Write::Append;
-    plan.fromTheRun = !shownIsTheRun;
-    plan.lines = shownIsTheRun ? ShownWithout(ticked, false) : RunUnticked(run.size());
+    if (listStands)
+        plan.lines = ShownWithout(ticked, false);
+    else
+        CarryMarks(shown, ticked, run, plan);
     plan.lines.push_back({From::Added, 0, false});
     return plan;
 }
@@ -145,32 +180,24 @@ Plan PlanFollow(const std::vector<TypedUrl>& shown, const std::vector<bool>& tic
     if (likeness == Likeness::Same)
         return plan;
     plan.listChanges = true;
-    plan.fromTheRun = true;
     plan.onlyTimes = likeness == Likeness::SameTexts;
-    plan.lines = RunUnticked(run.size());
-    plan.shownBecomes.assign(shown.size(), -1);
-    RunMatcher matcher(run);
-    for (size_t index = 0; index < shown.size(); ++index) {
-        const int taken = matcher.Take(shown[index].address);
-        plan.shownBecomes[index] = taken;
-        if (taken >= 0)
-            plan.lines[static_cast<size_t>(taken)].ticked = ticked[index];
-    }
+    CarryMarks(shown, ticked, run, plan);
     return plan;
 }
 
 }  // namespace
 
 HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
-                        const std::vector<TypedUrl>& run, bool listLeads)
+                        const std::vector<TypedUrl>& run, const HistoryLead* lead)
 {
-    const Likeness likeness = listLeads ? Likeness::Same : Compare(shown, run);
-    const bool shownIsTheRun = likeness == Likeness::Same;
+    const Likeness likeness = lead ? Likeness::Same : Compare(shown, run);
     switch (command) {
-    case HistoryCommand::Delete:
-        return PlanDelete(shown, ticked, run, shownIsTheRun);
+    case HistoryCommand::Delete: {
+        const bool asLeft = lead && lead->left && Compare(*lead->left, run) == Likeness::Same;
+        return PlanDelete(shown, ticked, run, lead, lead ? asLeft : likeness == Likeness::Same);
+    }
     case HistoryCommand::Add:
-        return PlanAdd(ticked, run, shownIsTheRun);
+        return PlanAdd(shown, ticked, run, likeness == Likeness::Same);
     case HistoryCommand::Follow:
         return PlanFollow(shown, ticked, run, likeness);
     }

@@ -7,14 +7,18 @@
 //
 // The rules:
 // - Delete. When the run is what the list shows (each text and time, in
-//   order), or the list leads the run, the list loses its ticked lines and
-//   the run becomes the list. Otherwise someone else wrote the run: for each
-//   ticked line the first value from the top with its text that no other
-//   ticked line took goes, every other value stays in its order with its
-//   time, and the list shows the run so left, none ticked.
+//   order), or the list leads the run and nobody else wrote it since (it is
+//   still as the failed delete left it), the list loses its ticked lines and
+//   the run becomes the list. Otherwise someone else wrote the run: the lines
+//   to go are the ticked ones and, when the list leads, those that the
+//   failed deletes took from the list; for each, the first value from the
+//   top with its text that no other line to go took goes, every other value
+//   stays in its order with its time, and the list shows the run so left,
+//   none ticked. So a list that leads stands only for what the user asked.
 // - Add. The address goes after the run. When the run is what the list
 //   shows, or the list leads, the list gains it as its last line; otherwise
-//   the list shows the run as it stands, none ticked, with the address last.
+//   the list shows the run as it stands, each mark carried as following
+//   carries it, with the address last.
 // - Follow (someone else wrote the keys). A list that leads stays as it is,
 //   so that the user's failed delete is neither lost nor written behind the
 //   user's back: the next delete finishes it. Otherwise the list shows the
@@ -53,12 +57,21 @@ struct HistoryPlan {
     std::vector<Line> lines;   // the list's next lines, when it changes
     Write write = Write::Nothing;
     // Where each shown line stands among the next lines (-1: it went), when
-    // the list follows the run.
+    // the list follows the run or gains an address after it.
     std::vector<int> shownBecomes;
 };
 
-// `shown` and `ticked` are the list's lines and marks, `run` the run as it stands.
+// What a failed delete leaves the list leading with: the lines it took from
+// the list, and the run as its writes left it (null when that is not known,
+// as when it could not read the run).
+struct HistoryLead {
+    const std::vector<TypedUrl>& removed;
+    const std::vector<TypedUrl>* left = nullptr;
+};
+
+// `shown` and `ticked` are the list's lines and marks, `run` the run as it
+// stands; `lead` is null unless the list leads the run.
 HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
-                        const std::vector<TypedUrl>& run, bool listLeads);
+                        const std::vector<TypedUrl>& run, const HistoryLead* lead = nullptr);
 
 }  // namespace TypedUrlStore

@@ -97,17 +97,83 @@ Target TargetOf(const StoredLine& line)
     return {line.text, VisitTime{line.time->type, line.time->bytes}};
 }
 
+// What the keys hold as an operation's writes and deletes go through: the run
+// as read, and just after it the value that ended it, as empty; beyond
+// that, and for a time slot past the run that was neither written nor
+// deleted, nothing is known.
+class KnownRun {
+public:
+    explicit KnownRun(const StoredRun& run, bool hasTimes)
+    {
+        for (const StoredLine& line : run)
+            slots_.push_back({true, line.text, true, line.time});
+        slots_.push_back({true, std::nullopt, !hasTimes, std::nullopt});
+    }
+    // Indices from 0.
+    void Wrote(size_t index, std::wstring_view text) { SetText(index, std::wstring(text)); }
+    void DeletedText(size_t index) { SetText(index, std::nullopt); }
+    void WroteTime(size_t index, const VisitTime& time) { SetTime(index, StoredTime{time.type, std::string(time.bytes)}); }
+    void DeletedTime(size_t index) { SetTime(index, std::nullopt); }
+
+    // The run as it now stands, when all of it is known.
+    std::optional<StoredRun> Run() const
+    {
+        StoredRun run;
+        for (const Slot& slot : slots_) {
+            if (!slot.textKnown)
+                return std::nullopt;
+            if (!slot.text || slot.text->empty())
+                return run;
+            if (!slot.timeKnown)
+                return std::nullopt;
+            run.push_back({*slot.text, true, slot.time});
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Slot {
+        bool textKnown = false;
+        std::optional<std::wstring> text;  // none: no value, or one read as empty
+        bool timeKnown = false;
+        std::optional<StoredTime> time;
+    };
+    Slot& At(size_t index)
+    {
+        if (index >= slots_.size())
+            slots_.resize(index + 1);
+        return slots_[index];
+    }
+    void SetText(size_t index, std::optional<std::wstring> text)
+    {
+        Slot& slot = At(index);
+        slot.textKnown = true;
+        slot.text = std::move(text);
+    }
+    void SetTime(size_t index, std::optional<StoredTime> time)
+    {
+        Slot& slot = At(index);
+        slot.timeKnown = true;
+        slot.time = std::move(time);
+    }
+
+    std::vector<Slot> slots_;
+};
+
 // A value left behind by a failed delete loses nothing that the user keeps,
 // so the work goes on; the first such failure is raised once it is done.
 class DeleteFailures {
 public:
-    void Delete(TRegistry& registry, const std::string& name, const wchar_t* keyName = L"")
+    // Whether the value is gone.
+    bool Delete(TRegistry& registry, const std::string& name, const wchar_t* keyName = L"")
     {
         try {
             registry.DeleteValue(name);
+            return true;
         } catch (const ERegistryException& failure) {
             if (!first_)
                 first_ = failure.Naming(keyName + AnsiToWide(name));
+            return false;
         }
     }
     void RaiseFirst() const
@@ -125,22 +191,26 @@ const wchar_t* const timeKeyName = L"TypedURLsTime\\";
 // A value that already holds its text exactly is left as it is: writing it
 // would store the same type and bytes.
 void RewriteAddresses(TRegistry& registry, const std::vector<Target>& lines, const StoredRun& run,
-                      DeleteFailures& failures)
+                      DeleteFailures& failures, KnownRun& known)
 {
     size_t index = 0;
     for (const Target& line : lines) {
         const bool unchanged = index < run.size() && run[index].exact && run[index].text == line.text;
         ++index;
-        if (!unchanged)
-            registry.WriteString(TypedUrlValueName(static_cast<int>(index)), line.text);
+        if (unchanged)
+            continue;
+        registry.WriteString(TypedUrlValueName(static_cast<int>(index)), line.text);
+        known.Wrote(index - 1, line.text);
     }
     for (++index; index <= run.size(); ++index)
-        failures.Delete(registry, TypedUrlValueName(static_cast<int>(index)));
+        if (failures.Delete(registry, TypedUrlValueName(static_cast<int>(index))))
+            known.DeletedText(index - 1);
 }
 
 // Times of the run were read with it; one that already holds what goes
 // there is left alone.
-void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const StoredRun& run, DeleteFailures& failures)
+void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const StoredRun& run, DeleteFailures& failures,
+                  KnownRun& known)
 {
     size_t index = 0;
     for (const Target& line : lines) {
@@ -149,7 +219,8 @@ void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const Stor
         if (unchanged)
             continue;
         if (!line.time) {
-            failures.Delete(times, name, timeKeyName);
+            if (failures.Delete(times, name, timeKeyName))
+                known.DeletedTime(index - 1);
             continue;
         }
         try {
@@ -157,9 +228,11 @@ void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const Stor
         } catch (const ERegistryException& failure) {
             throw failure.Naming(timeKeyName + AnsiToWide(name));
         }
+        known.WroteTime(index - 1, *line.time);
     }
     for (++index; index <= run.size(); ++index)
-        failures.Delete(times, TypedUrlValueName(static_cast<int>(index)), timeKeyName);
+        if (failures.Delete(times, TypedUrlValueName(static_cast<int>(index)), timeKeyName))
+            known.DeletedTime(index - 1);
 }
 
 // The keys of one operation, both open for its whole length; the addresses
@@ -176,15 +249,17 @@ public:
     {
         return ReadStoredRun(addresses_, hasTimes_ ? &times_ : nullptr, fault);
     }
-    void Write(const std::vector<Target>& lines, const StoredRun& run)
+    // `known` follows each write and delete that goes through.
+    void Write(const std::vector<Target>& lines, const StoredRun& run, KnownRun& known)
     {
         DeleteFailures failures;
-        RewriteAddresses(addresses_, lines, run, failures);
+        RewriteAddresses(addresses_, lines, run, failures, known);
         addresses_.CloseKey();
         if (hasTimes_)
-            RewriteTimes(times_, lines, run, failures);
+            RewriteTimes(times_, lines, run, failures, known);
         failures.RaiseFirst();
     }
+    bool HasTimes() const { return hasTimes_; }
     // Writes `address` just after the run; returns the value's name.
     std::string Append(const StoredRun& run, std::wstring_view address)
     {
@@ -208,7 +283,7 @@ private:
 };
 
 // Writes `lines` over the run, each as the text it stands for.
-void WriteLines(Keys& keys, const std::vector<TypedUrl>& lines, const StoredRun& run)
+void WriteLines(Keys& keys, const std::vector<TypedUrl>& lines, const StoredRun& run, KnownRun& known)
 {
     std::vector<std::wstring> texts;
     texts.reserve(lines.size());
@@ -218,12 +293,31 @@ void WriteLines(Keys& keys, const std::vector<TypedUrl>& lines, const StoredRun&
     targets.reserve(lines.size());
     for (size_t index = 0; index < lines.size(); ++index)
         targets.push_back({texts[index], lines[index].time});
-    keys.Write(targets, run);
+    keys.Write(targets, run, known);
 }
 
 }  // namespace
 
 std::string TypedUrlValueName(int index) { return "url" + std::to_string(index); }
+
+void HistoryLines::Add(const TypedUrl& line)
+{
+    Held& held = held_.emplace_back();
+    held.text.ansiBytes.assign(line.address.ansiBytes);
+    held.text.utf16Original.assign(line.address.utf16Original);
+    held.timeType = line.time ? line.time->type : REG_NONE;
+    if (line.time)
+        held.timeBytes.assign(line.time->bytes);
+    TypedUrl& view = lines_.emplace_back(TypedUrl{held.text.View(), std::nullopt});
+    if (line.time)
+        view.time = VisitTime{held.timeType, held.timeBytes};
+}
+
+void HistoryLines::Add(const std::vector<TypedUrl>& lines)
+{
+    for (const TypedUrl& line : lines)
+        Add(line);
+}
 
 void LoadTypedUrls(const TypedUrlSink& sink)
 {
@@ -251,7 +345,8 @@ void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
 {
     Keys keys;
     const StoredRun run = keys.ReadRun();
-    WriteLines(keys, lines, run);
+    KnownRun known(run, keys.HasTimes());
+    WriteLines(keys, lines, run, known);
 }
 
 struct OpenRun::State {
@@ -261,6 +356,7 @@ struct OpenRun::State {
     std::vector<TypedUrl> lines;
     std::optional<ERegistryException> fault;
     std::string appended;  // the value that Append wrote
+    std::unique_ptr<HistoryLines> left;  // the run as a Rewrite that raised left it
 };
 
 OpenRun::OpenRun(Faults faults) : state_(std::make_unique<State>())
@@ -282,7 +378,30 @@ const std::vector<TypedUrl>& OpenRun::Lines() const { return state_->lines; }
 
 const std::optional<ERegistryException>& OpenRun::Fault() const { return state_->fault; }
 
-void OpenRun::Rewrite(const std::vector<TypedUrl>& lines) { WriteLines(state_->keys, lines, state_->run); }
+void OpenRun::Rewrite(const std::vector<TypedUrl>& lines)
+{
+    State& state = *state_;
+    KnownRun known(state.run, state.keys.HasTimes());
+    try {
+        WriteLines(state.keys, lines, state.run, known);
+    } catch (...) {
+        if (const std::optional<StoredRun> left = known.Run()) {
+            state.left = std::make_unique<HistoryLines>();
+            for (const StoredLine& line : *left) {
+                const AnsiText text = ToAnsiText(line.text);
+                state.left->Add(TypedUrl{text.View(), TargetOf(line).time});
+            }
+        }
+        throw;
+    }
+}
+
+std::optional<std::vector<TypedUrl>> OpenRun::Left() const
+{
+    if (!state_->left)
+        return std::nullopt;
+    return state_->left->Lines();
+}
 
 void OpenRun::Append(std::wstring_view address) { state_->appended = state_->keys.Append(state_->run, address); }
 

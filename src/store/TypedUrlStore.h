@@ -25,6 +25,7 @@
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,29 @@ using VisitTime = RegistryData;
 struct TypedUrl {
     AnsiTextView address;
     std::optional<VisitTime> time;
+};
+
+// Lines that hold their own texts and times.
+class HistoryLines {
+public:
+    HistoryLines() = default;
+    explicit HistoryLines(const std::vector<TypedUrl>& lines) { Add(lines); }
+    HistoryLines(const HistoryLines&) = delete;
+    HistoryLines& operator=(const HistoryLines&) = delete;
+
+    void Add(const TypedUrl& line);
+    void Add(const std::vector<TypedUrl>& lines);
+    // Views of the lines held, valid while they are.
+    const std::vector<TypedUrl>& Lines() const { return lines_; }
+
+private:
+    struct Held {
+        AnsiText text;
+        DWORD timeType;
+        std::string timeBytes;
+    };
+    std::deque<Held> held_;  // stays in place as it grows
+    std::vector<TypedUrl> lines_;
 };
 
 // Called for each line as soon as it is read; the views last for the call.
@@ -87,6 +111,11 @@ public:
 
     // As RewriteTypedUrls, over the run as read.
     void Rewrite(const std::vector<TypedUrl>& lines);
+    // After a Rewrite that raised: the run as its writes and deletes left
+    // it, as far as they tell (nullopt where they do not), with the views
+    // of Lines(). Nobody else has written since exactly when the run then
+    // read is this one.
+    std::optional<std::vector<TypedUrl>> Left() const;
     // Writes `address` just after the run as read; then DropAppendedTime
     // deletes a time left at that index, which belongs to no address any more.
     void Append(std::wstring_view address);
