@@ -6,6 +6,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/Add.h"
+#include "support/ImportSeam.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
@@ -333,6 +334,86 @@ TEST_F(FollowTest, AValueOfAWrongTypeThatComesAndGoesIsToldInOneBoxAtATime)
     }
     const std::wstring fault = L"Invalid data type for 'url2'";
     EXPECT_EQ(told, (std::vector<std::wstring>{fault, fault}));
+}
+
+// --- the watch failing ------------------------------------------------------------
+
+std::atomic<int> notifyCalls{0};
+
+LSTATUS APIENTRY NotifyFails(HKEY, BOOL, DWORD, HANDLE, BOOL)
+{
+    ++notifyCalls;
+    return ERROR_NOT_ENOUGH_MEMORY;
+}
+
+// A key that cannot be watched is told once, and watched again as soon as
+// it can be: the watch's thread tries again every second meanwhile.
+TEST_F(FollowTest, AKeyThatCannotBeWatchedIsToldOnceAndWatchedAgainOnceItCan)
+{
+    Start({"a"});
+    std::vector<std::wstring> told;
+    const auto tell = [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); };
+    {
+        ImportSeam failing("advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyFails));
+        {
+            WindowWatcher box(L"#32770", tell);
+            SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
+            ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000));
+        }
+        EXPECT_TRUE(ListShows({"b"}));
+        WindowWatcher more(L"#32770", tell, 5000);
+        const int calls = notifyCalls;
+        EXPECT_TRUE(PumpUntil([&] { return notifyCalls >= calls + 2; }, 5000)) << "it tries again";
+    }
+    EXPECT_EQ(told.size(), 1u);
+    // Written anew until it shows (the registry tells of no write that
+    // leaves a value as it was).
+    bool followed = false;
+    for (int write = 0; write < 8 && !followed; ++write) {
+        const std::string text = "c" + std::to_string(write);
+        SeedKey(typedUrlsPath, {{"url1", Sz(text)}});
+        followed = PumpUntil([&] { return Lines() == Texts{text}; }, 600);
+    }
+    EXPECT_TRUE(followed) << "watched again";
+    EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("d")}}); }));
+    EXPECT_EQ(Lines(), Texts{"d"});
+    EXPECT_EQ(told.size(), 1u);
+}
+
+ImportSeam* timerSeam = nullptr;
+
+UINT_PTR APIENTRY NoTimerForTheWatch(HWND window, UINT_PTR id, UINT ms, TIMERPROC procedure)
+{
+    if (window && ClassOf(window) == L"TEventWatch") {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    return timerSeam->Original<decltype(SetTimer)>()(window, id, ms, procedure);
+}
+
+// Without its timer a burst is followed at once rather than never, and the
+// failure is told once.
+TEST_F(FollowTest, ASettleTimerThatCannotBeSetFollowsAtOnceAndIsToldOnce)
+{
+    Start({"a"});
+    std::vector<std::wstring> told;
+    const auto tell = [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); };
+    {
+        ImportSeam failing("user32.dll", "SetTimer", reinterpret_cast<const void*>(&NoTimerForTheWatch));
+        timerSeam = &failing;
+        {
+            WindowWatcher box(L"#32770", tell);
+            SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
+            ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000));
+        }
+        EXPECT_TRUE(ListShows({"b"}));
+        WindowWatcher more(L"#32770", tell, 5000);
+        EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("c")}}); }));
+        EXPECT_EQ(Lines(), Texts{"c"});
+    }
+    EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("d")}}); }));
+    EXPECT_EQ(Lines(), Texts{"d"});
+    EXPECT_EQ(told.size(), 1u);
 }
 
 // The add dialog runs the program's own modal loop; the list follows there.

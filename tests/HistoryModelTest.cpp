@@ -155,8 +155,10 @@ public:
     {
         const Run run = ReadRun(history_.urls);
         lines_ = LinesOf(run);
-        if (run.invalidAt)
-            errors_.push_back(reported_ = InvalidType(run.invalidAt));
+        if (run.invalidAt) {
+            errors_.push_back(InvalidType(run.invalidAt));
+            faultSeen_ = true;
+        }
     }
 
     const History& history() const { return history_; }
@@ -246,15 +248,16 @@ public:
     // The browser wrote the keys. Unless the list leads the run, it shows
     // the run (up to a value that is no string): each old line's mark goes,
     // in order, to the first line of its text that no earlier one took. A
-    // value that is no string is told when it is not the one told last.
+    // value that is no string is told when it comes: when the run ended at
+    // none when last read (one that only moves is the same fault).
     void Follow()
     {
         const Run run = ReadRun(history_.urls);
         if (!leadsTheRun_)
             CarryOnto(LinesOf(run));
-        const std::wstring fault = run.invalidAt ? InvalidType(run.invalidAt) : std::wstring();
-        if (fault != reported_ && !(reported_ = fault).empty())
-            errors_.push_back(fault);
+        if (run.invalidAt && !faultSeen_)
+            errors_.push_back(InvalidType(run.invalidAt));
+        faultSeen_ = run.invalidAt != 0;
     }
 
 private:
@@ -411,7 +414,7 @@ private:
     bool leadsTheRun_ = false;
     std::vector<Line> removed_;               // what failed deletes took from the list
     std::optional<std::vector<Line>> left_;  // the run as the last of them left it, when known
-    std::wstring reported_;  // the fault that following told last
+    bool faultSeen_ = false;  // the run ended at a value that is no string when last read
     int selected_ = -1;
 };
 

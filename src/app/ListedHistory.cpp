@@ -10,10 +10,12 @@ using TypedUrlStore::TypedUrl;
 
 namespace {
 
-// The keys' events are looked at this often. A burst of the browser's writes
-// (one typed address moves every value and its time) is read once, this long
-// after its last write, or after its first at the latest.
-constexpr unsigned lookEveryMs = 100, settledAfterMs = 100, settledAtLatestMs = 1000;
+// A burst of the browser's writes (one typed address moves every value and
+// its time) is read once, this long after its last write, or after its
+// first at the latest.
+constexpr unsigned settledAfterMs = 100, settledAtLatestMs = 1000;
+// Reads of the run before a command, when writes keep overlapping them.
+constexpr int readTries = 3;
 
 }  // namespace
 
@@ -44,9 +46,13 @@ void ListedHistory::FollowTheKeys()
 {
     keys_ = std::make_unique<RegistryWatch>(
         std::vector<std::string>{TypedUrlStore::TypedUrlsKeyPath, TypedUrlStore::TypedUrlsTimeKeyPath});
-    keys_->Arm();
-    writes_ = std::make_unique<TEventWatch>(keys_->Events(), lookEveryMs, settledAfterMs, settledAtLatestMs);
-    writes_->OnSignal = [this](size_t event) { keys_->Rearm(event); };
+    const DWORD failing = keys_->Arm();
+    // From now on only the watch's thread touches the keys' watch; it tells
+    // of a key that cannot be watched, and mends it.
+    RegistryWatch* keys = keys_.get();
+    writes_ = std::make_unique<TEventWatch>(
+        keys_->Events(), [keys](size_t event) { return keys->Rearm(event); }, settledAfterMs, settledAtLatestMs,
+        failing);
     writes_->OnSettled = [this] { Follow(); };
 }
 
@@ -90,24 +96,45 @@ void ListedHistory::RemoveTicked()
         list_.DeleteChecked();
 }
 
+std::vector<TypedUrl> ListedHistory::Ticked() const
+{
+    std::vector<TypedUrl> ticked;
+    for (size_t index = 0; index < list_.Count(); ++index)
+        if (list_.Checked(index))
+            ticked.push_back({list_.LineText(index), times_.Find(list_.Data(index))});
+    return ticked;
+}
+
+// A burst of writes under way is waited for, and followed, before the read;
+// a read that a write overlapped is made again, a few times at the most.
+void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
+{
+    for (int tries = 1;; ++tries) {
+        run.reset();
+        if (writes_)
+            writes_->SettleNow();
+        const unsigned taken = writes_ ? writes_->Taken() : 0;
+        run.emplace();
+        if (!writes_ || writes_->Taken() == taken || tries == readTries)
+            return;
+    }
+}
+
 // The run is written from the plan's lines before the list shows them, and
 // the list shows them also when a write fails.
 void ListedHistory::DeleteTicked()
 {
-    const std::vector<TypedUrl> shown = Shown();
-    std::vector<TypedUrl> removed;
-    for (size_t index = 0; index < shown.size(); ++index)
-        if (list_.Checked(index))
-            removed.push_back(shown[index]);
     std::optional<OpenRun> run;
     try {
-        run.emplace();
+        ReadSettled(run);
     } catch (...) {
         // The run is left as it was, the list without its ticked lines.
-        LeadTheRun(removed, std::nullopt);
+        LeadTheRun(Ticked(), std::nullopt);
         RemoveTicked();
         throw;
     }
+    const std::vector<TypedUrl> shown = Shown();
+    const std::vector<TypedUrl> removed = Ticked();
     const Plan plan = PlanFor(HistoryCommand::Delete, shown, run->Lines());
     std::vector<TypedUrl> next;
     next.reserve(plan.lines.size());
@@ -131,7 +158,9 @@ void ListedHistory::DeleteTicked()
 
 std::exception_ptr ListedHistory::Append(std::wstring_view address)
 {
-    OpenRun run;
+    std::optional<OpenRun> settled;
+    ReadSettled(settled);
+    OpenRun& run = *settled;
     const Plan plan = PlanFor(HistoryCommand::Add, Shown(), run.Lines());
     run.Append(address);
     const AnsiText text = ToAnsiText(address);

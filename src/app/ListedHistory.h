@@ -55,6 +55,8 @@ private:
     };
 
     std::vector<TypedUrl> Shown() const;
+    std::vector<TypedUrl> Ticked() const;
+    void ReadSettled(std::optional<TypedUrlStore::OpenRun>& run);
     std::vector<bool> Marks() const;
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;
@@ -74,7 +76,7 @@ private:
 
     TCheckListBox& list_;
     std::unique_ptr<RegistryWatch> keys_;
-    std::unique_ptr<TEventWatch> writes_;  // goes first: its wait uses the keys' event
+    std::unique_ptr<TEventWatch> writes_;  // goes first: its thread uses the keys' watch
     TypedUrlStore::VisitTimes times_;
     // Set while the run lags the list after a failed delete.
     std::unique_ptr<Lead> lead_;

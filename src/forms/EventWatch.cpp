@@ -6,41 +6,107 @@
 
 namespace {
 
-const UINT_PTR pollTimer = 1, settleTimer = 2;
+const UINT_PTR settleTimer = 1;
+const UINT wakeMessage = WM_APP;
+// While `inThread` reports a failure, it is called again this often.
+const DWORD mendEveryMs = 1000;
 
 }  // namespace
 
-TEventWatch::TEventWatch(std::vector<HANDLE> events, unsigned pollMs, unsigned quietMs, unsigned longestMs)
-    : events_(std::move(events)), quietMs_(quietMs), longestMs_(longestMs)
+TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs,
+                         DWORD failing)
+    : events_(std::move(events)), inThread_(std::move(inThread)), quietMs_(quietMs), longestMs_(longestMs),
+      failure_(failing)
 {
     WindowParams params;
     params.parent = HWND_MESSAGE;
     CreateOwnWindow({L"TEventWatch"}, params);
-    if (!SetTimer(Handle(), pollTimer, pollMs, nullptr))
+    window_ = Handle();
+    stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stop_)
+        RaiseLastOSError();
+    events_.push_back(stop_.get());
+    thread_.reset(CreateThread(nullptr, 0, &TEventWatch::Wait, this, 0, nullptr));
+    if (!thread_)
         RaiseLastOSError();
 }
 
-void TEventWatch::Poll()
+// The thread ends before the window and the events go.
+TEventWatch::~TEventWatch()
 {
-    for (size_t index = 0; index < events_.size(); ++index)
-        if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0)
-            Signal(index);
+    SetEvent(stop_.get());
+    WaitForSingleObject(thread_.get(), INFINITE);
 }
 
-void TEventWatch::Signal(size_t event)
+DWORD WINAPI TEventWatch::Wait(void* watch)
 {
-    ++signals_;
-    if (OnSignal)
-        OnSignal(event);
-    const DWORD now = GetTickCount();
-    if (!pending_) {
-        pending_ = true;
-        firstSignal_ = now;
-    } else if (now - firstSignal_ >= longestMs_) {
-        return;  // the timer set before runs out soon enough
+    static_cast<TEventWatch*>(watch)->WaitForSignals();
+    return 0;
+}
+
+void TEventWatch::WaitForSignals()
+{
+    const auto count = static_cast<DWORD>(events_.size());
+    const size_t watched = events_.size() - 1;
+    for (;;) {
+        const DWORD timeout = failure_ ? mendEveryMs : INFINITE;
+        const DWORD woken = WaitForMultipleObjects(count, events_.data(), FALSE, timeout);
+        if (woken == WAIT_OBJECT_0 + watched || woken == WAIT_FAILED)
+            return;
+        const size_t event = woken == WAIT_TIMEOUT ? watched : woken - WAIT_OBJECT_0;
+        failure_ = inThread_ ? inThread_(event) : 0;
+        if (event < watched)
+            ++taken_;
+        Wake();
     }
-    const DWORD left = longestMs_ - (now - firstSignal_);
-    SetTimer(Handle(), settleTimer, quietMs_ < left ? quietMs_ : left, nullptr);
+}
+
+// One wake on its way at a time, so that a storm of signals cannot fill the
+// window's queue: the window takes every signal counted before it clears
+// the flag.
+void TEventWatch::Wake()
+{
+    if (!waking_.exchange(true))
+        PostMessageW(window_, wakeMessage, 0, 0);
+}
+
+void TEventWatch::Hear(bool tell)
+{
+    waking_ = false;
+    const unsigned taken = taken_;
+    const bool signalled = taken != signals_;
+    signals_ = taken;
+    if (signalled) {
+        const DWORD now = GetTickCount();
+        lastSignal_ = now;
+        if (!pending_) {
+            pending_ = true;
+            firstSignal_ = now;
+        }
+        if (now - firstSignal_ < longestMs_) {  // otherwise the timer set before runs out soon enough
+            const DWORD left = longestMs_ - (now - firstSignal_);
+            if (!SetTimer(Handle(), settleTimer, quietMs_ < left ? quietMs_ : left, nullptr)) {
+                const DWORD error = GetLastError();
+                Settle();  // at once, then, rather than never
+                TellOnce(error, timerFailureTold_);
+            } else {
+                timerFailureTold_ = false;
+            }
+        }
+    }
+    if (tell)
+        TellOnce(failure_, failureTold_);
+}
+
+void TEventWatch::TellOnce(DWORD error, bool& told)
+{
+    if (!error) {
+        told = false;
+        return;
+    }
+    if (std::exchange(told, true))
+        return;
+    throw EOSError(error);
 }
 
 void TEventWatch::Settle()
@@ -51,10 +117,42 @@ void TEventWatch::Settle()
         OnSettled();
 }
 
+bool TEventWatch::SettledBy(DWORD now) const
+{
+    return now - lastSignal_ >= quietMs_ || now - firstSignal_ >= longestMs_;
+}
+
+// Bounded, so that a writer that never stops cannot hold the program: after
+// twice the longest wait it goes on with what it has. A failure of the watch
+// is told at its next wake (the thread wakes it every second while one
+// stands), not in the command that waits here.
+void TEventWatch::SettleNow()
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, Handle(), wakeMessage, wakeMessage, PM_REMOVE))
+            Hear(false);  // a failure of the watch is told at its next wake, not in the command
+        const bool unheard = taken_ != signals_;
+        const DWORD now = GetTickCount();
+        if (!unheard && pending_ && SettledBy(now))
+            Settle();
+        if (!unheard && !pending_)
+            return;
+        if (now - start >= 2 * longestMs_) {
+            Hear(false);
+            if (pending_)
+                Settle();
+            return;
+        }
+        Sleep(5);
+    }
+}
+
 LRESULT TEventWatch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == pollTimer) {
-        Poll();
+    if (message == wakeMessage) {
+        Hear();
         return 0;
     }
     if (message == WM_TIMER && wParam == settleTimer) {

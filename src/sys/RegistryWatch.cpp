@@ -47,20 +47,27 @@ std::vector<HANDLE> RegistryWatch::Events() const
     return events;
 }
 
-void RegistryWatch::Arm()
+DWORD RegistryWatch::Arm()
 {
+    DWORD failure = 0;
     for (Watch& watch : watches_)
-        ArmOne(watch);
+        if (const DWORD error = ArmOne(watch); error && !failure)
+            failure = error;
+    return failure;
 }
 
 // A watch whose key was deleted is never signalled again: it is armed anew
 // whenever any watch is signalled (the one above it is, at the delete).
-void RegistryWatch::Rearm(size_t index)
+DWORD RegistryWatch::Rearm(size_t index)
 {
-    watches_.at(index).watching = false;
+    if (index < watches_.size())
+        watches_[index].watching = false;
+    DWORD failure = 0;
     for (Watch& watch : watches_)
         if (!watch.watching || IsDeleted(watch.key))
-            ArmOne(watch);
+            if (const DWORD error = ArmOne(watch); error && !failure)
+                failure = error;
+    return failure;
 }
 
 bool RegistryWatch::IsDeleted(const RegistryKey& key)
@@ -72,7 +79,7 @@ bool RegistryWatch::IsDeleted(const RegistryKey& key)
 // A key still there at the same path is watched again through the same
 // handle: closing a handle that is being watched would signal its event.
 // One deleted, or another key above, is opened as it now stands.
-void RegistryWatch::ArmOne(Watch& watch)
+DWORD RegistryWatch::ArmOne(Watch& watch)
 {
     std::string path = watch.above ? ParentOf(watch.path) : watch.path;
     bool exists = false;
@@ -85,7 +92,7 @@ void RegistryWatch::ArmOne(Watch& watch)
         if (IsDeleted(watch.key))
             watch.key.reset();
         watch.watching = false;
-        return;  // the key named is not there: the watch above it tells when it comes
+        return 0;  // the key named is not there: the watch above it tells when it comes
     }
     if (watch.watchedPath != path || !watch.key != !key || IsDeleted(watch.key)) {
         watch.key = std::move(key);
@@ -93,5 +100,8 @@ void RegistryWatch::ArmOne(Watch& watch)
     }
     const DWORD filter = watch.above ? REG_NOTIFY_CHANGE_NAME : REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME;
     const HKEY watched = watch.key ? watch.key.get() : HKEY_CURRENT_USER;
-    watch.watching = RegNotifyChangeKeyValue(watched, FALSE, filter, watch.event.get(), TRUE) == ERROR_SUCCESS;
+    const LSTATUS status = RegNotifyChangeKeyValue(watched, FALSE, filter, watch.event.get(), TRUE);
+    watch.watching = status == ERROR_SUCCESS;
+    // A key deleted just now is no failure: the watch above it tells of it.
+    return watch.watching || status == ERROR_KEY_DELETED ? 0 : static_cast<DWORD>(status);
 }

@@ -19,11 +19,14 @@ public:
 
     // One auto-reset event per watched key.
     std::vector<HANDLE> Events() const;
-    // Watches every key as it now stands.
-    void Arm();
+    // Watches every key as it now stands; returns as Rearm does.
+    DWORD Arm();
     // After the event of watch `index`: watches that key again, as it now
-    // stands, and any key that has come since.
-    void Rearm(size_t index);
+    // stands, and any key that has come since or could not be watched
+    // before (an `index` past the watches only does that). Returns the
+    // system's error code when a key that is there could not be watched,
+    // or 0.
+    DWORD Rearm(size_t index);
 
 private:
     struct Watch {
@@ -34,7 +37,7 @@ private:
         RegistryKey key;  // none while watching HKEY_CURRENT_USER itself
         KernelHandle event;
     };
-    void ArmOne(Watch& watch);
+    DWORD ArmOne(Watch& watch);
     static bool IsDeleted(const RegistryKey& key);
 
     std::vector<Watch> watches_;
