@@ -1,7 +1,9 @@
 // Following the history: one refresh of a 100,000-line run, marks carried
-// over, against a load of the same run, in the same run; and a storm of the
+// over, against a load of the same run, in the same run; a storm of the
 // browser's writes over a 20,000-line run, during which the window must
-// answer, and after which the list must soon show the last run.
+// answer, and after which the list must soon show the last run; and a
+// minute with nothing written, in which the program's thread must take no
+// timer.
 
 #include "BenchSupport.h"
 #include "app/Main.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -113,6 +116,55 @@ void MeasureStorm(TApplication& application)
                 slowest.load(), caughtUp);
 }
 
+// Counts the messages that the thread's loops take, from outside the
+// program's code.
+std::map<UINT, unsigned>* messagesTaken = nullptr;
+
+LRESULT CALLBACK CountTaken(int code, WPARAM removed, LPARAM message)
+{
+    if (code == HC_ACTION && removed == PM_REMOVE)
+        ++(*messagesTaken)[reinterpret_cast<const MSG*>(message)->message];
+    return CallNextHookEx(nullptr, code, removed, message);
+}
+
+struct MessageHook {
+    explicit MessageHook(std::map<UINT, unsigned>& messages)
+        : hook(SetWindowsHookExW(WH_GETMESSAGE, CountTaken, nullptr, GetCurrentThreadId()))
+    {
+        messagesTaken = &messages;
+    }
+    ~MessageHook() { UnhookWindowsHookEx(hook); }
+    HHOOK hook;
+};
+
+void MeasureIdle(TApplication& application)
+{
+    constexpr DWORD idleMs = 60000;
+    SeedHistory(20000);
+    CreateForms(application);
+    application.ShowMainForm();
+    application.ProcessMessages();
+    std::map<UINT, unsigned> messages;
+    std::atomic<bool> over{false};
+    {
+        const MessageHook hook(messages);
+        HWND main = MainForm->Handle();
+        std::thread clock([&] {
+            Sleep(idleMs);
+            over = true;
+            PostMessageW(main, WM_NULL, 0, 0);  // wakes the loop to see it
+        });
+        application.RunUntil([&] { return over.load(); });
+        clock.join();
+    }
+    const auto timers = messages.find(WM_TIMER);
+    PrintRatio("idle-timer-messages", timers == messages.end() ? 0 : timers->second);
+    std::printf("  messages the program's thread took in %lu s with 20,000 lines and nothing written:", idleMs / 1000);
+    for (const auto& [message, count] : messages)
+        std::printf(" 0x%04X x %u%s", message, count, message == WM_NULL ? " (the bench's own wake)" : "");
+    std::printf("%s\n", messages.empty() ? " none" : "");
+}
+
 }  // namespace
 
 int main()
@@ -128,6 +180,12 @@ int main()
         TApplication application;
         application.Initialize();
         MeasureStorm(application);
+    }
+    MainForm = nullptr;
+    {
+        TApplication application;
+        application.Initialize();
+        MeasureIdle(application);
     }
     MainForm = nullptr;
     RegDeleteTreeA(HKEY_CURRENT_USER, TypedUrlStore::TypedUrlsKeyPath);

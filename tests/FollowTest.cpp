@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,6 +37,14 @@ protected:
     bool ListShows(const Texts& texts) const
     {
         return PumpUntil([&] { return Lines() == texts; }, 3000);
+    }
+    std::vector<StoredValue> TimesListed() const
+    {
+        std::vector<StoredValue> times;
+        for (size_t line = 0; line < List().Count(); ++line)
+            if (const auto time = MainForm->History().TimeOf(line))
+                times.push_back(Raw(time->type, std::string(time->bytes)));
+        return times;
     }
     // Makes `write` and waits until the program has heard of it and the
     // writes have settled; whether it did.
@@ -123,30 +132,50 @@ TEST_F(FollowTest, NewTimesAloneLeaveTheLinesAndMarksAndTheDeleteKeepsThem)
     SeedKey(typedUrlsTimePath, {{"url1", Time('1')}, {"url2", Time('2')}});
     Start({"a", "b"});
     Tick({0});
-    SeedKey(typedUrlsTimePath, {{"url1", Time('1')}, {"url2", Time('9')}});
-    Pump(600);
+    ASSERT_TRUE(Heard([] { SeedKey(typedUrlsTimePath, {{"url1", Time('1')}, {"url2", Time('9')}}); }));
     EXPECT_EQ(Lines(), (Texts{"a", "b"}));
     EXPECT_EQ(Marks(), (::Marks{true, false}));
+    EXPECT_EQ(TimesListed(), (std::vector<StoredValue>{Time('1'), Time('9')}));
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b"}));
     EXPECT_EQ(ReadKey(typedUrlsTimePath), (KeyContents{{"url1", Time('9')}}));
 }
 
+// Counts the times the list tells screen readers that its lines changed.
+class LinesChangedCount {
+public:
+    LinesChangedCount()
+        : hook_(SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, nullptr, &Count, GetCurrentProcessId(),
+                                GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT))
+    {
+        count_ = 0;
+    }
+    ~LinesChangedCount() { UnhookWinEvent(hook_); }
+    int Count() const { return count_; }
+
+private:
+    static void CALLBACK Count(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { ++count_; }
+    static int count_;
+    HWINEVENTHOOK hook_;
+};
+int LinesChangedCount::count_ = 0;
+
 // The program's own delete and add come back as notifications too, and
-// change nothing that the user sees.
+// change nothing that the user sees: the list is not even shown anew.
 TEST_F(FollowTest, TheProgramsOwnWritesChangeNothingShown)
 {
     Start({"a", "b", "c", "d"});
     Tick({1, 3});
     List().SetItemIndex(2);
-    PressKeys({VK_DELETE});
+    const LinesChangedCount changes;
+    ASSERT_TRUE(Heard([&] { PressKeys({VK_DELETE}); }));
+    EXPECT_EQ(changes.Count(), 1) << "the Del's own change, and no other";
     List().SetChecked(0, true);
-    Pump(600);
     EXPECT_EQ(Lines(), (Texts{"a", "c"}));
     EXPECT_EQ(Marks(), (::Marks{true, false}));
     EXPECT_EQ(List().ItemIndex(), 1);
-    EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr);
-    Pump(600);
+    ASSERT_TRUE(Heard([&] { EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr); }));
+    EXPECT_EQ(changes.Count(), 2);
     EXPECT_EQ(Lines(), (Texts{"a", "c", "e"}));
     EXPECT_EQ(Marks(), (::Marks{true, false, false}));
 }
@@ -192,6 +221,29 @@ TEST_F(FollowTest, ADelRefusedThenTheBrowserTypingKeepsWhatTheBrowserTyped)
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
     EXPECT_EQ(Lines(), (Texts{"x", "a", "c"}));
+}
+
+// The browser moves its run down in place, the last value first, to put a
+// typed address on top; a Del pressed in the middle of it acts on the run
+// once it has settled, and loses nothing the browser wrote.
+TEST_F(FollowTest, ADelPressedWhileTheBrowserShiftsItsRunActsOnTheRunOnceItSettled)
+{
+    Start({"a", "b", "c"});
+    Tick({1});
+    std::atomic<bool> begun{false};
+    std::thread browser([&] {
+        for (const auto& [name, text] : {std::pair{"url4", "c"}, {"url3", "b"}, {"url2", "a"}, {"url1", "x"}}) {
+            SeedKey(typedUrlsPath, {{name, Sz(text)}});
+            begun = true;
+            Sleep(30);
+        }
+    });
+    while (!begun)
+        Sleep(1);
+    PressKeys({VK_DELETE});
+    browser.join();
+    EXPECT_TRUE(ListShows({"x", "a", "c"}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
 }
 
 // An add over a run that the browser wrote since the list last showed it:

@@ -113,9 +113,8 @@ void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
         run.reset();
         if (writes_)
             writes_->SettleNow();
-        const unsigned taken = writes_ ? writes_->Taken() : 0;
         run.emplace();
-        if (!writes_ || writes_->Taken() == taken || tries == readTries)
+        if (!writes_ || !writes_->Unheard() || tries == readTries)
             return;
     }
 }

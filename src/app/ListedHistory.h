@@ -41,6 +41,8 @@ public:
     // ended at none before), unless a box of such a fault is still up: one
     // box at a time, and a fault that stays, or only moves, is told once.
     void Follow();
+    // The visit time of a line of the list, as the run held it.
+    std::optional<TypedUrlStore::VisitTime> TimeOf(size_t line) const { return times_.Find(list_.Data(line)); }
     // What tells of the keys' writes; null when they are not followed.
     const TEventWatch* Writes() const { return writes_.get(); }
 

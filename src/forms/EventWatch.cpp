@@ -117,6 +117,20 @@ void TEventWatch::Settle()
         OnSettled();
 }
 
+// A signal the watch's thread has yet to take counts too: it is taken here
+// and given back to the thread.
+bool TEventWatch::Unheard() const
+{
+    if (taken_ != signals_)
+        return true;
+    for (size_t index = 0; index + 1 < events_.size(); ++index)
+        if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0) {
+            SetEvent(events_[index]);
+            return true;
+        }
+    return false;
+}
+
 bool TEventWatch::SettledBy(DWORD now) const
 {
     return now - lastSignal_ >= quietMs_ || now - firstSignal_ >= longestMs_;
@@ -133,7 +147,7 @@ void TEventWatch::SettleNow()
         MSG message;
         while (PeekMessageW(&message, Handle(), wakeMessage, wakeMessage, PM_REMOVE))
             Hear(false);  // a failure of the watch is told at its next wake, not in the command
-        const bool unheard = taken_ != signals_;
+        const bool unheard = Unheard();
         const DWORD now = GetTickCount();
         if (!unheard && pending_ && SettledBy(now))
             Settle();

@@ -37,10 +37,9 @@ public:
     // whether the last ones have yet to settle.
     unsigned Signals() const { return signals_; }
     bool Settling() const { return pending_; }
-    // How many signals the watch's thread has taken so far: a number that
-    // changes whenever an event was signalled, whether or not the program's
-    // thread has heard of it yet. Any thread may read it.
-    unsigned Taken() const { return taken_; }
+    // Whether an event was signalled that the program's thread has not heard
+    // of yet.
+    bool Unheard() const;
     // Waits, on the program's thread, until no signal is left unheard and the
     // last ones have settled (OnSettled then runs here); at once when they
     // have.
