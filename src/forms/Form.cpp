@@ -6,6 +6,7 @@
 #include "forms/Menus.h"
 #include "forms/ModalGuard.h"
 #include "sys/Dpi.h"
+#include "sys/Exceptions.h"
 
 #include <algorithm>
 
@@ -68,7 +69,8 @@ void TForm::CreateWindows()
     params.parent = owner ? owner->Handle() : nullptr;
     // The bar comes with the window rather than after it: set afterwards, it
     // makes the system lay out the frame once more.
-    params.menu = menu_ ? menu_->CreateHandle() : nullptr;
+    if (menu_)
+        params.menu = menu_->CreateHandle();
     const WindowClass formClass{CurrentFormsLook().formClass.c_str(), CS_DBLCLKS, nullptr,
                                 reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     CreateOwnWindow(formClass, params);
@@ -163,7 +165,10 @@ void TForm::SetMenu(TMainMenu& menu)
     menu_ = &menu;
     if (!Handle())
         return;
-    ::SetMenu(Handle(), menu.CreateHandle());  // the window owns the bar from here on
+    MenuHandle bar = menu.CreateHandle();
+    if (!::SetMenu(Handle(), bar.get()))
+        RaiseLastOSError();
+    bar.release();  // the window's from here on
     // A form given by its client size keeps that size with the menu bar added.
     ApplySize();
 }

@@ -173,7 +173,7 @@ TMenuItem* MenuBuilder::FindDropDown(HMENU menu) const
     return found == dropDowns_.end() ? nullptr : found->second;
 }
 
-HMENU TMainMenu::CreateHandle()
+MenuHandle TMainMenu::CreateHandle()
 {
     MenuHandle bar(CreateMenu());
     builder_.Fill(bar.get(), items_, true);
@@ -193,7 +193,7 @@ HMENU TMainMenu::CreateHandle()
     collect(items_);
     if (!table.empty())
         accelerators_.reset(CreateAcceleratorTableW(table.data(), static_cast<int>(table.size())));
-    return bar.release();
+    return bar;
 }
 
 bool TMainMenu::Click(UINT command) const

@@ -70,8 +70,9 @@ public:
     TMainMenu& operator=(const TMainMenu&) = delete;
 
     void Add(TMenuItem& item) { items_.push_back(&item); }
-    // Builds the menu; the window it is attached to destroys it.
-    HMENU CreateHandle();
+    // Builds the menu bar, to be handed to the window that shows it, which
+    // destroys it from then on.
+    MenuHandle CreateHandle();
     HACCEL Accelerators() const { return accelerators_.get(); }
     bool Click(UINT command) const;
     void InitDropDown(HMENU dropDown) const;

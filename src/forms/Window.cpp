@@ -63,20 +63,20 @@ void RegisterOnce(const WindowClass& windowClass, WNDPROC procedure)
         RaiseLastOSError();
 }
 
-HWND Create(const WindowParams& params, const wchar_t* className, void* creationParameter)
+// A menu bar in `params` goes to the window once it is made; until then, and
+// when it cannot be made, `params` owns it.
+HWND Create(WindowParams& params, const wchar_t* className, void* creationParameter)
 {
     const RECT& bounds = params.bounds;
     const bool child = params.style & WS_CHILD;
     HWND window = CreateWindowExW(params.exStyle, className, params.text, params.style, bounds.left, bounds.top,
                                   bounds.right - bounds.left, bounds.bottom - bounds.top, params.parent,
-                                  child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.id)) : params.menu,
+                                  child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.id)) : params.menu.get(),
                                   GetModuleHandleW(nullptr), creationParameter);
-    if (!window) {
-        const DWORD error = GetLastError();
-        if (params.menu)
-            DestroyMenu(params.menu);
-        throw EOSError(error);
-    }
+    if (!window)
+        RaiseLastOSError();
+    if (!child)
+        params.menu.release();  // the window's now
     return window;
 }
 
@@ -144,13 +144,13 @@ TWindow* TWindow::FromHandle(HWND window)
     return window ? static_cast<TWindow*>(GetPropW(window, objectProperty)) : nullptr;
 }
 
-void TWindow::CreateOwnWindow(const WindowClass& windowClass, const WindowParams& params)
+void TWindow::CreateOwnWindow(const WindowClass& windowClass, WindowParams& params)
 {
     RegisterOnce(windowClass, OwnWindowProc);
     Create(params, windowClass.name, this);  // bound at WM_NCCREATE
 }
 
-void TWindow::CreateSystemWindow(const WindowParams& params)
+void TWindow::CreateSystemWindow(WindowParams& params)
 {
     WindowHandle window(Create(params, params.className, nullptr));
     if (!SetWindowSubclass(window.get(), SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this)))

@@ -30,7 +30,7 @@ struct WindowParams {
     RECT bounds{};  // in the parent's client area, or on the screen
     HWND parent = nullptr;  // the parent of a child window, the owner of a top-level one
     int id = 0;             // a child's id
-    HMENU menu = nullptr;   // a top-level window's menu bar, which the window owns once made
+    MenuHandle menu;        // a top-level window's menu bar, given up to the window once it is made
 };
 
 // A window class of ours, whose windows reach their object from WM_NCCREATE on.
@@ -64,10 +64,10 @@ protected:
     // first message, WM_GETMINMAXINFO, comes before that and goes to the
     // system's default procedure. Raises EOSError when the class or the
     // window cannot be made.
-    void CreateOwnWindow(const WindowClass& windowClass, const WindowParams& params);
+    void CreateOwnWindow(const WindowClass& windowClass, WindowParams& params);
     // A window of a system class (BUTTON, EDIT, LISTBOX…), subclassed as soon
     // as it exists; its creation messages are the system's own.
-    void CreateSystemWindow(const WindowParams& params);
+    void CreateSystemWindow(WindowParams& params);
 
     // Destroys the window now, with its children.
     void DestroyOwnWindow() { window_.reset(); }
