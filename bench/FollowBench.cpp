@@ -1,9 +1,10 @@
 // Following the history: one refresh of a 100,000-line run, marks carried
 // over, against a load of the same run, in the same run; a storm of the
 // browser's writes over a 20,000-line run, during which the window must
-// answer, and after which the list must soon show the last run; and a
+// answer, and after which the list must soon show the last run; a Del
+// until the program is idle against the same Del not followed; and a
 // minute with nothing written, in which the program's thread must take no
-// timer.
+// timer. The storm is played over 100,000 lines too.
 
 #include "BenchSupport.h"
 #include "app/Main.h"
@@ -71,11 +72,57 @@ void MeasureFollow100k(TApplication& application)
     application.ProcessMessages();
 }
 
-// The browser writes url1 anew 1,000 times in a row, as fast as it can; a
-// prober asks the window for an answer every few milliseconds meanwhile.
-void MeasureStorm(TApplication& application)
+// Until the main window's list has heard of every write and followed it.
+void SettleMainList(TApplication& application)
 {
-    SeedHistory(20000);
+    const TEventWatch& writes = *MainForm->History().Writes();
+    application.RunUntil([&] { return !writes.Unheard() && !writes.Settling(); });
+}
+
+// A Del of the first line of a 100,000-line run, which moves every value,
+// until the program is idle again: the main window's list, which then hears
+// of its own writes, against a list that does not follow the keys. Each
+// side has the run seeded and its list filled anew before it is timed.
+void MeasureDeleteWithFollow(TApplication& application)
+{
+    SeedHistory(100000);
+    CreateForms(application);
+    TCheckListBox& following = MainForm->UrlListCheckListBox;
+    PairedRatios pairs;
+    for (int round = 0; round < 5; ++round) {
+        double work = 0, floor = 0;
+        InTurn(
+            pairs.Rounds(),
+            [&] {
+                SeedHistory(100000);
+                LoadedList loaded;
+                ListedHistory unfollowed(loaded.list);
+                unfollowed.Follow();  // fills the list, and watches nothing
+                loaded.list.SetChecked(0, true);
+                floor = TimeOf([&] { unfollowed.DeleteTicked(); });
+            },
+            [&] {
+                SeedHistory(100000);
+                SettleMainList(application);
+                following.SetChecked(0, true);
+                work = TimeOf([&] {
+                    MainForm->History().DeleteTicked();
+                    SettleMainList(application);
+                });
+            });
+        pairs.Add(work, floor);
+    }
+    PrintRatio("delete100k-with-follow-vs-delete100k", pairs);
+    std::printf("  Del of the first of 100,000 lines until idle: %.2f s following, %.2f s not\n", pairs.Work(),
+                pairs.Floor());
+}
+
+// The browser writes url1 anew 1,000 times in a row, as fast as it can, over
+// a run of `lines`; a prober asks the window for an answer every few
+// milliseconds meanwhile, and until the list shows the last run.
+void MeasureStorm(TApplication& application, int lines, const char* name)
+{
+    SeedHistory(lines);
     CreateForms(application);
     application.ShowMainForm();
     HWND listWindow = MainForm->UrlListCheckListBox.Handle();
@@ -109,11 +156,11 @@ void MeasureStorm(TApplication& application)
     application.RunUntil([&] { return proberGone.load(); });  // its last question is answered too
     browser.join();
     prober.join();
-    PrintRatio("storm-slowest-answer-s", slowest);
-    PrintRatio("storm-caught-up-s", caughtUp);
-    std::printf("  1,000 writes of url1 over 20,000 lines: the window answered within %.3f s at the slowest, and "
+    PrintRatio((name + std::string("-slowest-answer-s")).c_str(), slowest);
+    PrintRatio((name + std::string("-caught-up-s")).c_str(), caughtUp);
+    std::printf("  1,000 writes of url1 over %d lines: the window answered within %.3f s at the slowest, and "
                 "showed the last run %.3f s after the storm\n",
-                slowest.load(), caughtUp);
+                lines, slowest.load(), caughtUp);
 }
 
 // Counts the messages that the thread's loops take, from outside the
@@ -179,9 +226,15 @@ int main()
     {
         TApplication application;
         application.Initialize();
-        MeasureStorm(application);
+        MeasureDeleteWithFollow(application);
     }
     MainForm = nullptr;
+    for (const auto& [lines, name] : {std::pair{20000, "storm"}, {100000, "storm100k"}}) {
+        TApplication application;
+        application.Initialize();
+        MeasureStorm(application, lines, name);
+        MainForm = nullptr;
+    }
     {
         TApplication application;
         application.Initialize();

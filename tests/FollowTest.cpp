@@ -7,6 +7,7 @@
 
 #include "app/Add.h"
 #include "support/ImportSeam.h"
+#include "support/RegistryLinks.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
@@ -111,6 +112,44 @@ TEST_F(FollowTest, AKeyDeletedAndMadeAgainIsFollowedAsItIsWrittenInPlace)
     EXPECT_TRUE(ListShows({"d", "b"}));
 }
 
+// --- the key as a symbolic link, as another program may leave it -------------
+
+constexpr char linkTargetPath[] = "Software\\Microsoft\\Internet Explorer\\TypedURLsElsewhere";
+
+// A link removed and a plain key made in its place: the key is followed as
+// it now stands, also as it is written in place.
+TEST_F(FollowTest, AKeyThatWasALinkIsFollowedOnceItIsAPlainKey)
+{
+    SeedKey(linkTargetPath, TypedUrlRun({"a", "b"}));
+    StartWithoutKey();
+    RegistryLink link(typedUrlsPath, linkTargetPath);
+    ASSERT_TRUE(link.Made());
+    ASSERT_TRUE(ListShows({"a", "b"}));
+    ASSERT_TRUE(link.Delete());
+    ASSERT_TRUE(ListShows({}));
+    SeedKey(typedUrlsPath, TypedUrlRun({"c"}));
+    ASSERT_TRUE(ListShows({"c"}));
+    SeedKey(typedUrlsPath, {{"url1", Sz("d")}});
+    EXPECT_TRUE(ListShows({"d"}));
+}
+
+// A link to a key that is not there reads as no history; a Del and an Add
+// over it are errors that the program survives.
+TEST_F(FollowTest, ALinkToAMissingKeyIsAnEmptyHistoryThatADelAndAnAddSurvive)
+{
+    SeedKey(linkTargetPath, TypedUrlRun({"a", "b"}));
+    StartWithoutKey();
+    const RegistryLink link(typedUrlsPath, linkTargetPath);
+    ASSERT_TRUE(link.Made());
+    ASSERT_TRUE(ListShows({"a", "b"}));
+    Tick({0});
+    RegDeleteTreeA(HKEY_CURRENT_USER, linkTargetPath);
+    PressKeys({VK_DELETE});
+    EXPECT_TRUE(ListShows({}));
+    EXPECT_THROW(static_cast<void>(MainForm->AddAddress(L"e")), ERegistryException);
+    EXPECT_TRUE(ListShows({}));
+}
+
 TEST_F(FollowTest, TheFirstVisibleLineStaysTheFirstVisibleLine)
 {
     Texts lines;
@@ -178,6 +217,42 @@ TEST_F(FollowTest, TheProgramsOwnWritesChangeNothingShown)
     EXPECT_EQ(changes.Count(), 2);
     EXPECT_EQ(Lines(), (Texts{"a", "c", "e"}));
     EXPECT_EQ(Marks(), (::Marks{true, false, false}));
+}
+
+// Every read of a value, by either thread, through the reads of the tests'
+// own support that stand in the seam.
+std::atomic<int> valueReads{0};
+TRegistry::QueryValueFunction readOnwards = nullptr;
+LSTATUS APIENTRY CountRead(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    ++valueReads;
+    return readOnwards(key, name, reserved, type, data, size);
+}
+
+// The notifications of the program's own Del and Add cost no read of the
+// run; a write of the browser's just after one is read and shown.
+TEST_F(FollowTest, TheProgramsOwnWritesAreNotReadBackAndABrowserWriteJustAfterOneIsShown)
+{
+    Start({"a", "b", "c", "d"});
+    readOnwards = TRegistry::queryValue;
+    ScopedSeam counted(TRegistry::queryValue, CountRead);
+    Tick({1});
+    ASSERT_TRUE(Heard([&] {
+        PressKeys({VK_DELETE});
+        valueReads = 0;
+    }));
+    EXPECT_EQ(valueReads, 0) << "the Del's notifications read the run back";
+    ASSERT_TRUE(Heard([&] {
+        EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr);
+        valueReads = 0;
+    }));
+    EXPECT_EQ(valueReads, 0) << "the Add's notifications read the run back";
+    Tick({0});
+    ASSERT_TRUE(Heard([&] {
+        MainForm->History().DeleteTicked();  // no message between the Del and the browser's write
+        SeedKey(typedUrlsPath, {{"url1", Sz("x")}});
+    }));
+    EXPECT_TRUE(ListShows({"x", "d", "e"}));
 }
 
 // --- a delete that failed, and the browser writing since -----------------------

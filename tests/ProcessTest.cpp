@@ -5,6 +5,7 @@
 #include "support/BuildFolder.h"
 #include "support/Lane.h"
 #include "support/RegistryContents.h"
+#include "support/RegistryLinks.h"
 #include "support/TavrelProcess.h"
 #include "support/Ui.h"
 #include "sys/TextConversion.h"
@@ -103,6 +104,30 @@ TEST_F(ProcessTest, DeletesAndAddsByKeysAndClicks)
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000));
     EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 3);
 
+    PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(tavrel.WaitForExit(30000), 0u);
+}
+
+// The history's key left as a link to a key that is not there: no history,
+// and a Del (then the add dialog, which shows that the Del was taken) leaves
+// the program running.
+TEST_F(ProcessTest, ADelOverALinkToAMissingKeyIsSurvived)
+{
+    const RegistryLink link(typedUrlsPath, "Software\\Microsoft\\Internet Explorer\\TypedURLsElsewhere");
+    ASSERT_TRUE(link.Made());
+    TavrelProcess tavrel(SW_SHOWNORMAL);
+    ASSERT_NE(tavrel.Window(), nullptr);
+    EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 0);
+    SetForegroundWindow(tavrel.Window());
+    SendKeys({VK_DELETE});
+    SendKeys({VK_MENU, 'E'});
+    SendKeys({'A'});
+    HWND dialog = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"TavrelForm", tavrel.Window())); },
+                          20000))
+        << "the add dialog, after the Del";
+    EXPECT_EQ(tavrel.WaitForExit(0), STILL_ACTIVE);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
     PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(tavrel.WaitForExit(30000), 0u);
 }

@@ -3,6 +3,7 @@
 #include "forms/Window.h"
 
 #include <exception>
+#include <utility>
 
 using TypedUrlStore::HistoryCommand;
 using TypedUrlStore::OpenRun;
@@ -48,12 +49,46 @@ void ListedHistory::FollowTheKeys()
         std::vector<std::string>{TypedUrlStore::TypedUrlsKeyPath, TypedUrlStore::TypedUrlsTimeKeyPath});
     const DWORD failing = keys_->Arm();
     // From now on only the watch's thread touches the keys' watch; it tells
-    // of a key that cannot be watched, and mends it.
+    // of a key that cannot be watched, and mends it. Once a burst has
+    // settled it reads the run there, and the list shows it here.
     RegistryWatch* keys = keys_.get();
-    writes_ = std::make_unique<TEventWatch>(
-        keys_->Events(), [keys](size_t event) { return keys->Rearm(event); }, settledAfterMs, settledAtLatestMs,
-        failing);
-    writes_->OnSettled = [this] { Follow(); };
+    TEventWatch::InThread inThread;
+    inThread.atSignal = [keys](size_t event) { return keys->Rearm(event); };
+    inThread.onceSettled = [this] { ReadInThread(); };
+    writes_ = std::make_unique<TEventWatch>(keys_->Events(), std::move(inThread), settledAfterMs, settledAtLatestMs,
+                                            failing);
+    writes_->OnSettled = [this] { FollowRead(); };
+}
+
+// On the watch's thread: the run as it stands, or what kept it from being
+// read; nothing when only the program's own write has changed it, which the
+// list shows already.
+void ListedHistory::ReadInThread()
+{
+    try {
+        if (const std::unique_ptr<TypedUrlStore::RunStamp> own = ownWrite_.Take())
+            if (const std::optional<TypedUrlStore::RunStamp> now = TypedUrlStore::StampTheRun(); now && *now == *own)
+                return;
+        auto read = std::make_unique<ReadRun>();
+        try {
+            read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun);
+        } catch (...) {
+            read->failure = std::current_exception();
+        }
+        read_.Put(std::move(read));
+    } catch (...) {
+        // No memory even for that: the next burst reads again.
+    }
+}
+
+void ListedHistory::FollowRead()
+{
+    const std::unique_ptr<ReadRun> read = read_.Take();
+    if (!read)
+        return;
+    if (read->failure)
+        std::rethrow_exception(read->failure);
+    FollowRun(std::move(read->run));
 }
 
 std::vector<TypedUrl> ListedHistory::Shown() const
@@ -109,6 +144,7 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 // a read that a write overlapped is made again, a few times at the most.
 void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
 {
+    ownWrite_.Take();  // the write to come is the one to know
     for (int tries = 1;; ++tries) {
         run.reset();
         if (writes_)
@@ -146,6 +182,8 @@ void ListedHistory::DeleteTicked()
         failure = std::current_exception();
         LeadTheRun(removed, run->Left());  // before the list changes: `removed` looks at its lines
     }
+    if (!failure)
+        StampOwnWrite(*run);
     if (plan.fromTheRun)
         ShowLines(plan, run->Lines(), nullptr, -1, list_.TopIndex());
     else
@@ -153,6 +191,20 @@ void ListedHistory::DeleteTicked()
     if (failure)
         std::rethrow_exception(failure);
     lead_.reset();
+}
+
+// Taken at once after the write, before anyone else is likely to write.
+// Without it (no memory, a key that cannot be queried, a run that goes on
+// past what the list shows) the write is read back as anyone's.
+void ListedHistory::StampOwnWrite(const OpenRun& run)
+{
+    if (!writes_ || !run.EndsAsWritten())
+        return;
+    try {
+        if (std::optional<TypedUrlStore::RunStamp> stamp = TypedUrlStore::StampTheRun())
+            ownWrite_.Put(std::make_unique<TypedUrlStore::RunStamp>(*stamp));
+    } catch (...) {
+    }
 }
 
 std::exception_ptr ListedHistory::Append(std::wstring_view address)
@@ -177,22 +229,22 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
             lead_->left.reset();  // the time left at the address's slot is not known
         return std::current_exception();
     }
+    StampOwnWrite(run);
     return nullptr;
 }
 
-void ListedHistory::Follow()
+void ListedHistory::Follow() { FollowRun(std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun)); }
+
+void ListedHistory::FollowRun(std::unique_ptr<OpenRun> run)
 {
-    std::optional<ERegistryException> fault;
-    {
-        const OpenRun run(OpenRun::Faults::EndTheRun);
-        const Plan plan = PlanFor(HistoryCommand::Follow, Shown(), run.Lines());
-        if (plan.onlyTimes)
-            TakeTimes(run.Lines());
-        else if (plan.listChanges)
-            ShowFollowing(plan, run.Lines(), nullptr);
-        fault = run.Fault();
-    }
-    TellOfFault(fault);  // the keys are closed while its box is up
+    const Plan plan = PlanFor(HistoryCommand::Follow, Shown(), run->Lines());
+    if (plan.onlyTimes)
+        TakeTimes(run->Lines());
+    else if (plan.listChanges)
+        ShowFollowing(plan, run->Lines(), nullptr);
+    const std::optional<ERegistryException> fault = run->Fault();
+    run.reset();  // the keys are closed while a box tells of the fault
+    TellOfFault(fault);
 }
 
 // A top line that went gives its place to the first line below it that stayed.

@@ -10,6 +10,7 @@
 #include "store/HistoryPlan.h"
 #include "store/TypedUrlStore.h"
 #include "store/VisitTimes.h"
+#include "sys/HandOver.h"
 #include "sys/RegistryWatch.h"
 
 #include <exception>
@@ -59,6 +60,7 @@ private:
     std::vector<TypedUrl> Shown() const;
     std::vector<TypedUrl> Ticked() const;
     void ReadSettled(std::optional<TypedUrlStore::OpenRun>& run);
+    void StampOwnWrite(const TypedUrlStore::OpenRun& run);
     std::vector<bool> Marks() const;
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;
@@ -75,8 +77,20 @@ private:
     void TellOfFault(const std::optional<ERegistryException>& fault);
 
     void FollowTheKeys();
+    void ReadInThread();
+    void FollowRead();
+    void FollowRun(std::unique_ptr<TypedUrlStore::OpenRun> run);
 
     TCheckListBox& list_;
+    // The run that the watch's thread last read, or what kept it from it.
+    struct ReadRun {
+        std::unique_ptr<TypedUrlStore::OpenRun> run;
+        std::exception_ptr failure;
+    };
+    HandOver<ReadRun> read_;
+    // The run as the program's own last write left it, for the watch's
+    // thread: while the run is stamped so, there is nothing to read.
+    HandOver<TypedUrlStore::RunStamp> ownWrite_;
     std::unique_ptr<RegistryWatch> keys_;
     std::unique_ptr<TEventWatch> writes_;  // goes first: its thread uses the keys' watch
     TypedUrlStore::VisitTimes times_;

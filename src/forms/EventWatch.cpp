@@ -7,7 +7,7 @@
 namespace {
 
 const UINT_PTR settleTimer = 1;
-const UINT wakeMessage = WM_APP;
+const UINT wakeMessage = WM_APP, settledMessage = WM_APP + 1;
 // While `inThread` reports a failure, it is called again this often.
 const DWORD mendEveryMs = 1000;
 
@@ -22,9 +22,11 @@ TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned
     params.parent = HWND_MESSAGE;
     CreateOwnWindow({L"TEventWatch"}, params);
     window_ = Handle();
+    ask_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!stop_)
+    if (!ask_ || !stop_)
         RaiseLastOSError();
+    events_.push_back(ask_.get());
     events_.push_back(stop_.get());
     thread_.reset(CreateThread(nullptr, 0, &TEventWatch::Wait, this, 0, nullptr));
     if (!thread_)
@@ -47,14 +49,21 @@ DWORD WINAPI TEventWatch::Wait(void* watch)
 void TEventWatch::WaitForSignals()
 {
     const auto count = static_cast<DWORD>(events_.size());
-    const size_t watched = events_.size() - 1;
+    const size_t watched = events_.size() - 2, asked = watched, stopped = watched + 1;
     for (;;) {
         const DWORD timeout = failure_ ? mendEveryMs : INFINITE;
         const DWORD woken = WaitForMultipleObjects(count, events_.data(), FALSE, timeout);
-        if (woken == WAIT_OBJECT_0 + watched || woken == WAIT_FAILED)
+        if (woken == WAIT_OBJECT_0 + stopped || woken == WAIT_FAILED)
             return;
+        if (woken == WAIT_OBJECT_0 + asked) {
+            const unsigned asks = asked_;
+            if (inThread_.onceSettled)
+                inThread_.onceSettled();
+            PostMessageW(window_, settledMessage, asks, 0);  // done once the window has it
+            continue;
+        }
         const size_t event = woken == WAIT_TIMEOUT ? watched : woken - WAIT_OBJECT_0;
-        failure_ = inThread_ ? inThread_(event) : 0;
+        failure_ = inThread_.atSignal ? inThread_.atSignal(event) : 0;
         if (event < watched)
             ++taken_;
         Wake();
@@ -109,10 +118,18 @@ void TEventWatch::TellOnce(DWORD error, bool& told)
     throw EOSError(error);
 }
 
+// The settled step runs on the watch's thread, then Settled here.
 void TEventWatch::Settle()
 {
     KillTimer(Handle(), settleTimer);
     pending_ = false;
+    ++asked_;
+    SetEvent(ask_.get());
+}
+
+void TEventWatch::Settled(unsigned asks)
+{
+    done_ = asks;
     if (OnSettled)
         OnSettled();
 }
@@ -123,7 +140,7 @@ bool TEventWatch::Unheard() const
 {
     if (taken_ != signals_)
         return true;
-    for (size_t index = 0; index + 1 < events_.size(); ++index)
+    for (size_t index = 0; index + 2 < events_.size(); ++index)
         if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0) {
             SetEvent(events_[index]);
             return true;
@@ -145,18 +162,20 @@ void TEventWatch::SettleNow()
     const DWORD start = GetTickCount();
     for (;;) {
         MSG message;
-        while (PeekMessageW(&message, Handle(), wakeMessage, wakeMessage, PM_REMOVE))
-            Hear(false);  // a failure of the watch is told at its next wake, not in the command
+        while (PeekMessageW(&message, Handle(), wakeMessage, settledMessage, PM_REMOVE)) {
+            if (message.message == wakeMessage)
+                Hear(false);  // a failure of the watch is told at its next wake, not in the command
+            else
+                Settled(static_cast<unsigned>(message.wParam));
+        }
         const bool unheard = Unheard();
         const DWORD now = GetTickCount();
         if (!unheard && pending_ && SettledBy(now))
             Settle();
-        if (!unheard && !pending_)
+        if (!unheard && !pending_ && !Working())
             return;
-        if (now - start >= 2 * longestMs_) {
+        if (now - start >= 2 * longestMs_ && !Working()) {
             Hear(false);
-            if (pending_)
-                Settle();
             return;
         }
         Sleep(5);
@@ -167,6 +186,10 @@ LRESULT TEventWatch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == wakeMessage) {
         Hear();
+        return 0;
+    }
+    if (message == settledMessage) {
+        Settled(static_cast<unsigned>(wParam));
         return 0;
     }
     if (message == WM_TIMER && wParam == settleTimer) {

@@ -2,15 +2,17 @@
 // TEventWatch: hands the signals of kernel events to the program's thread
 // through its message loop, so that they arrive also while a menu, a modal
 // form or a system dialog runs a loop of its own. A thread of the watch's
-// own only waits on the events: at each signal it runs `inThread` (which
-// touches nothing but what that thread owns) and wakes a message-only window
-// of the watch, so that nothing runs, and no timer wakes the program, while
-// no event is signalled. On the program's thread OnSettled runs once the
-// signals have settled: `quietMs` after the last of a burst, or `longestMs`
-// after its first at the latest, so that a storm of signals neither repeats
-// the work for each nor puts it off for ever. What it raises goes to the
+// own waits on the events: at each signal it runs the owner's step for it
+// (which touches nothing but what that thread owns) and wakes a message-only
+// window of the watch, so that nothing runs, and no timer wakes the program,
+// while no event is signalled. Once the signals have settled (`quietMs`
+// after the last of a burst, or `longestMs` after its first at the latest,
+// so that a storm of signals neither repeats the work for each nor puts it
+// off for ever), the thread runs the owner's settled step, which may take
+// long (reading what changed) without holding the program's windows, and
+// then OnSettled runs on the program's thread. What it raises goes to the
 // error display, and so, once until it next succeeds, does a failure that
-// `inThread` reports; while one stands, the thread calls `inThread` again
+// the signal step reports; while one stands, the thread runs that step again
 // every second without a signal, to mend it.
 
 #include "forms/Window.h"
@@ -22,21 +24,25 @@
 
 class TEventWatch : public TWindow {
 public:
-    // The events are auto-reset: the wait takes each signal. `inThread` gets
-    // the number of the event signalled, or the number of events when it is
-    // called again to mend a failure, and returns the system's error code of
-    // a failure, or 0. It must not throw. `failing` is a failure that stands
-    // from the start. Raises EOSError when the window or the thread cannot
-    // be made.
-    using InThread = std::function<DWORD(size_t event)>;
+    // What the watch's thread does; neither step may throw.
+    struct InThread {
+        // Gets the number of the event signalled, or the number of events
+        // when it runs again to mend a failure, and returns the system's
+        // error code of a failure, or 0.
+        std::function<DWORD(size_t event)> atSignal;
+        std::function<void()> onceSettled;
+    };
+    // The events are auto-reset: the wait takes each signal. `failing` is a
+    // failure that stands from the start. Raises EOSError when the window or
+    // the thread cannot be made.
     TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs,
                 DWORD failing = 0);
     ~TEventWatch() override;
 
     // How many signals the program's thread has heard of so far, and
-    // whether the last ones have yet to settle.
+    // whether the last ones have yet to settle and be handled.
     unsigned Signals() const { return signals_; }
-    bool Settling() const { return pending_; }
+    bool Settling() const { return pending_ || Working(); }
     // Whether an event was signalled that the program's thread has not heard
     // of yet.
     bool Unheard() const;
@@ -57,10 +63,13 @@ private:
     // Takes the signals counted so far; `tell` raises a failure not told yet.
     void Hear(bool tell = true);
     void Settle();
+    // On the program's thread, once the settled step asked for `asks` times has run.
+    void Settled(unsigned asks);
+    bool Working() const { return asked_ != done_; }
     bool SettledBy(DWORD now) const;
     void TellOnce(DWORD error, bool& told);
 
-    std::vector<HANDLE> events_;  // the events, then the one that stops the thread
+    std::vector<HANDLE> events_;  // the events, then the one that asks for the settled step, then the one that stops
     InThread inThread_;
     unsigned quietMs_, longestMs_;
     HWND window_ = nullptr;  // for the thread to wake
@@ -68,12 +77,16 @@ private:
     // unless a wake is on its way already.
     std::atomic<unsigned> taken_{0};
     std::atomic<bool> waking_{false};
-    std::atomic<DWORD> failure_{0};  // what `inThread` last reported
+    std::atomic<DWORD> failure_{0};  // what the signal step last reported
+    // Settled steps asked for by the program's thread, and done by the
+    // watch's as far as the program's thread has heard.
+    std::atomic<unsigned> asked_{0};
+    unsigned done_ = 0;
     // The program's thread's side.
     unsigned signals_ = 0;
     bool pending_ = false;
     DWORD firstSignal_ = 0, lastSignal_ = 0;
     bool failureTold_ = false, timerFailureTold_ = false;
-    KernelHandle stop_;
+    KernelHandle ask_, stop_;
     KernelHandle thread_;
 };

@@ -356,6 +356,7 @@ struct OpenRun::State {
     std::vector<TypedUrl> lines;
     std::optional<ERegistryException> fault;
     std::string appended;  // the value that Append wrote
+    size_t written = 0;    // the values that the last Rewrite or Append left in the run
     std::unique_ptr<HistoryLines> left;  // the run as a Rewrite that raised left it
 };
 
@@ -384,6 +385,7 @@ void OpenRun::Rewrite(const std::vector<TypedUrl>& lines)
     KnownRun known(state.run, state.keys.HasTimes());
     try {
         WriteLines(state.keys, lines, state.run, known);
+        state.written = lines.size();
     } catch (...) {
         if (const std::optional<StoredRun> left = known.Run()) {
             state.left = std::make_unique<HistoryLines>();
@@ -403,12 +405,35 @@ std::optional<std::vector<TypedUrl>> OpenRun::Left() const
     return state_->left->Lines();
 }
 
-void OpenRun::Append(std::wstring_view address) { state_->appended = state_->keys.Append(state_->run, address); }
+void OpenRun::Append(std::wstring_view address)
+{
+    state_->appended = state_->keys.Append(state_->run, address);
+    state_->written = state_->run.size() + 1;
+}
+
+bool OpenRun::EndsAsWritten() const
+{
+    TRegistry addresses;
+    OpenTypedUrls(addresses);
+    try {
+        return addresses.ReadString(TypedUrlValueName(static_cast<int>(state_->written) + 1)).empty();
+    } catch (const ERegistryException&) {
+        return false;  // a value that is no string: a read of the run tells of it
+    }
+}
 
 void OpenRun::DropAppendedTime()
 {
     if (!state_->appended.empty())
         state_->keys.DropTime(state_->appended);
+}
+
+std::optional<RunStamp> StampTheRun()
+{
+    std::optional<KeyStamp> urls = StampKey(TypedUrlsKeyPath), times = StampKey(TypedUrlsTimeKeyPath);
+    if (!urls || !times)
+        return std::nullopt;
+    return RunStamp{*urls, *times};
 }
 
 }  // namespace TypedUrlStore

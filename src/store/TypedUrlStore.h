@@ -22,6 +22,7 @@
 // make of the list and the run is decided in HistoryPlan.h.
 
 #include "sys/Exceptions.h"
+#include "sys/KeyStamp.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
@@ -90,6 +91,15 @@ void AppendTypedUrl(std::wstring_view address);
 // A value or time that already holds what goes there is left as it is.
 void RewriteTypedUrls(const std::vector<TypedUrl>& lines);
 
+// Both keys' stamps (sys/KeyStamp.h): a run stamped alike twice was written
+// by nobody in between.
+struct RunStamp {
+    KeyStamp urls, times;
+    bool operator==(const RunStamp& other) const { return urls == other.urls && times == other.times; }
+};
+// Nullopt when the registry cannot tell.
+std::optional<RunStamp> StampTheRun();
+
 // The run as it stood when read, with the keys kept open while it lives: a
 // command plans from its lines (see HistoryPlan.h), then writes over the
 // run as it read it.
@@ -120,6 +130,10 @@ public:
     // deletes a time left at that index, which belongs to no address any more.
     void Append(std::wstring_view address);
     void DropAppendedTime();
+    // After a Rewrite or an Append that went through: whether the run ends
+    // just after what it wrote, or goes on into values past the run as read
+    // (an address appended before a gap, say), which only a read shows.
+    bool EndsAsWritten() const;
 
 private:
     struct State;

@@ -58,13 +58,22 @@ DWORD RegistryWatch::Arm()
 
 // A watch whose key was deleted is never signalled again: it is armed anew
 // whenever any watch is signalled (the one above it is, at the delete).
+// When the keys above a key change, the path may lead to another key than
+// the one watched without that one being deleted (a link removed, or made
+// to lead elsewhere), so the key is opened afresh.
 DWORD RegistryWatch::Rearm(size_t index)
 {
-    if (index < watches_.size())
-        watches_[index].watching = false;
+    if (index < watches_.size()) {
+        Watch& signalled = watches_[index];
+        signalled.watching = false;
+        if (signalled.above)
+            for (Watch& watch : watches_)
+                if (!watch.above && watch.path == signalled.path)
+                    watch.reopen = true;
+    }
     DWORD failure = 0;
     for (Watch& watch : watches_)
-        if (!watch.watching || IsDeleted(watch.key))
+        if (!watch.watching || watch.reopen || IsDeleted(watch.key))
             if (const DWORD error = ArmOne(watch); error && !failure)
                 failure = error;
     return failure;
@@ -78,7 +87,8 @@ bool RegistryWatch::IsDeleted(const RegistryKey& key)
 
 // A key still there at the same path is watched again through the same
 // handle: closing a handle that is being watched would signal its event.
-// One deleted, or another key above, is opened as it now stands.
+// One deleted, one to open afresh, or another key above, is opened as it
+// now stands.
 DWORD RegistryWatch::ArmOne(Watch& watch)
 {
     std::string path = watch.above ? ParentOf(watch.path) : watch.path;
@@ -89,14 +99,16 @@ DWORD RegistryWatch::ArmOne(Watch& watch)
         key = OpenForWatching(path, exists);
     }
     if (!exists) {
-        if (IsDeleted(watch.key))
+        if (watch.reopen || IsDeleted(watch.key))
             watch.key.reset();
+        watch.reopen = false;
         watch.watching = false;
         return 0;  // the key named is not there: the watch above it tells when it comes
     }
-    if (watch.watchedPath != path || !watch.key != !key || IsDeleted(watch.key)) {
-        watch.key = std::move(key);
+    if (watch.reopen || watch.watchedPath != path || !watch.key != !key || IsDeleted(watch.key)) {
+        watch.key = std::move(key);  // the key let go signals its event once more
         watch.watchedPath = path;
+        watch.reopen = false;
     }
     const DWORD filter = watch.above ? REG_NOTIFY_CHANGE_NAME : REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME;
     const HKEY watched = watch.key ? watch.key.get() : HKEY_CURRENT_USER;

@@ -34,6 +34,7 @@ private:
         bool above;        // watches the subkeys of the nearest key above `path` that exists
         std::string watchedPath;
         bool watching = false;
+        bool reopen = false;  // the key is to be opened afresh at the next arming
         RegistryKey key;  // none while watching HKEY_CURRENT_USER itself
         KernelHandle event;
     };
