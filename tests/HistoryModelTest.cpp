@@ -6,7 +6,9 @@
 // every command both keys, the list and the messages shown must be what a
 // small model of the history says. The browser writes the keys among the
 // commands, as it does when the user types an address while the program is
-// open. A failing sequence is cut down to the shortest one that still
+// open, and now and then while a Del or an Add reads the run, in the middle
+// of the read: the command then acts on the run once it has settled, as if
+// the browser had written just before it. A failing sequence is cut down to the shortest one that still
 // fails, and printed with its seed.
 //
 // TAVREL_MODEL_SEED and TAVREL_MODEL_RUNS choose other seeds and more runs.
@@ -502,6 +504,10 @@ struct Command {
     std::wstring text;  // Add, BrowserTypes, BrowserAddsAtTheEnd
     int route = 0;      // Del: the key or the menu
     StoredValue time;   // the browser's time for what it writes
+    // Del, Add: the browser types this address while the command reads the
+    // run, after this many values were read.
+    std::wstring typedDuring;
+    int typedAfterReads = 0;
 };
 
 std::string Describe(const Command& command)
@@ -514,6 +520,9 @@ std::string Describe(const Command& command)
         text += " " + std::to_string(command.line);
     if (!command.text.empty())
         text += " \"" + WideToUtf8(command.text) + "\"";
+    if (!command.typedDuring.empty())
+        text += ", the browser typing \"" + WideToUtf8(command.typedDuring) + "\" after " +
+                std::to_string(command.typedAfterReads) + " reads of it";
     return text;
 }
 
@@ -531,6 +540,10 @@ void Browse(History& history, const Command& command)
 
 void Apply(Model& model, const Command& command)
 {
+    if (!command.typedDuring.empty()) {
+        Browser::Types(model.browsed(), command.typedDuring, command.time);
+        model.Follow();
+    }
     switch (command.kind) {
     case Command::Tick:
     case Command::Untick: model.Toggle(command.line); break;
@@ -547,6 +560,16 @@ void Apply(Model& model, const Command& command)
 }
 
 size_t RunLength(const Model& model) { return ReadRun(model.history().urls).texts.size(); }
+// Whether the run, once the browser typed `typed`, holds no value that is
+// no string: a command racing the browser then reads the run whole, and
+// acts on it once it settled. (Over such a value it is refused at the read,
+// before the browser's write is followed.)
+bool AllTextOnceTyped(const Model& model, const std::wstring& typed)
+{
+    History history = model.history();
+    Browser::Types(history, typed, {});
+    return ReadRun(history.urls).invalidAt == 0;
+}
 
 // Whether the command fits the list and the run as they are when it comes: a
 // shorter sequence may have left fewer lines.
@@ -556,6 +579,8 @@ bool Fits(const Command& command, const Model& model)
         return command.line < model.lines().size();
     if (command.kind == Command::BrowserTypesAgain)
         return command.line < RunLength(model);
+    if (!command.typedDuring.empty())
+        return AllTextOnceTyped(model, command.typedDuring) && (command.typedAfterReads == 0 || RunLength(model) > 0);
     return true;
 }
 
@@ -569,7 +594,7 @@ std::vector<Command> RandomCommands(Random& random, Model model)
     std::vector<Command> commands;
     for (int count = Uniform(random, 3, 10); count > 0; --count) {
         Command command{static_cast<Command::Kind>(Uniform(random, 0, Command::BrowserAddsAtTheEnd)), 0, {},
-                        Uniform(random, 0, 1), RandomTime(random, 1)};
+                        Uniform(random, 0, 1), RandomTime(random, 1), {}, 0};
         std::vector<size_t> candidates;
         for (size_t line = 0; line < model.lines().size(); ++line)
             if (model.lines()[line].ticked == (command.kind == Command::Untick))
@@ -589,6 +614,13 @@ std::vector<Command> RandomCommands(Random& random, Model model)
         if (command.kind == Command::Add || command.kind == Command::BrowserTypes ||
             command.kind == Command::BrowserAddsAtTheEnd)
             command.text = RandomText(random);
+        if ((command.kind == Command::Del || command.kind == Command::Add) && Chance(random, 30)) {
+            command.typedDuring = RandomText(random);
+            // A second read comes only when the run has a line.
+            command.typedAfterReads = RunLength(model) > 0 ? Uniform(random, 0, 1) : 0;
+            if (!AllTextOnceTyped(model, command.typedDuring))
+                command.typedDuring.clear();
+        }
         commands.push_back(command);
         Apply(model, command);
         if (command.kind == Command::RefusedDel) {
@@ -596,7 +628,7 @@ std::vector<Command> RandomCommands(Random& random, Model model)
             if (Chance(random, 50)) {
                 Command browser{static_cast<Command::Kind>(Uniform(random, Command::BrowserTypes,
                                                                    Command::BrowserAddsAtTheEnd)),
-                                0, RandomText(random), 0, RandomTime(random, 1)};
+                                0, RandomText(random), 0, RandomTime(random, 1), {}, 0};
                 if (browser.kind == Command::BrowserTypesAgain && RunLength(model) == 0)
                     browser.kind = Command::BrowserTypes;
                 else if (browser.kind == Command::BrowserTypesAgain)
@@ -606,7 +638,7 @@ std::vector<Command> RandomCommands(Random& random, Model model)
                 commands.push_back(browser);
                 Apply(model, browser);
             }
-            commands.push_back({Command::Del, 0, {}, 0, {}});
+            commands.push_back({Command::Del, 0, {}, 0, {}, {}, 0});
             Apply(model, commands.back());
         }
     }
@@ -662,6 +694,49 @@ LSTATUS APIENTRY RefuseEveryDelete(HKEY key, LPCWSTR name)
 {
     const bool there = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     return there ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
+}
+
+// The browser types an address while the program's thread reads the run:
+// just before its read number `typedAfterReads` (from 0) goes to the
+// registry. It writes its keys in place, as it does, so that the reader's
+// keys stay open.
+struct TypedDuringTheRead {
+    const Command* command = nullptr;
+    DWORD thread = 0;
+    int reads = 0;
+    bool typed = false;
+};
+TypedDuringTheRead typedDuringTheRead;
+TRegistry::QueryValueFunction readOnwards = nullptr;
+
+void WriteInPlace(const char* path, const std::optional<KeyContents>& before, const std::optional<KeyContents>& after)
+{
+    if (!after)
+        return;
+    KeyContents changed;
+    for (const auto& [name, value] : *after)
+        if (!before || !before->count(name) || !(before->at(name) == value))
+            changed[name] = value;
+    SeedKeyRaw(path, changed);
+    if (before)
+        for (const auto& [name, value] : *before)
+            if (!after->count(name))
+                RegDeleteKeyValueA(HKEY_CURRENT_USER, path, name.c_str());
+}
+
+LSTATUS APIENTRY ReadWhileTheBrowserTypes(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                          LPDWORD size)
+{
+    TypedDuringTheRead& during = typedDuringTheRead;
+    if (!during.typed && GetCurrentThreadId() == during.thread && during.reads++ == during.command->typedAfterReads) {
+        during.typed = true;
+        const History before{ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(typedUrlsTimePath)};
+        History after = before;
+        Browser::Types(after, during.command->typedDuring, during.command->time);
+        WriteInPlace(typedUrlsPath, before.urls, after.urls);
+        WriteInPlace(typedUrlsTimePath, before.times, after.times);
+    }
+    return readOnwards(key, name, reserved, type, data, size);
 }
 
 // Types an address into the add dialog and presses 添加(&A) from inside the
@@ -725,6 +800,19 @@ private:
     static History Keys() { return {ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(typedUrlsTimePath)}; }
 
     void Play(const Command& command)
+    {
+        if (command.typedDuring.empty())
+            return PlayCommand(command);
+        typedDuringTheRead = {&command, GetCurrentThreadId()};
+        readOnwards = TRegistry::queryValue;
+        {
+            ScopedSeam racing(TRegistry::queryValue, ReadWhileTheBrowserTypes);
+            PlayCommand(command);
+        }
+        EXPECT_TRUE(typedDuringTheRead.typed) << "the browser typed while " << Describe(command) << " read";
+    }
+
+    void PlayCommand(const Command& command)
     {
         TMainForm& form = *MainForm;
         switch (command.kind) {

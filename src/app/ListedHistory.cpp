@@ -141,7 +141,8 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 }
 
 // A burst of writes under way is waited for, and followed, before the read;
-// a read that a write overlapped is made again, a few times at the most.
+// a read that a write overlapped (a signal came, or the keys' stamp moved)
+// is made again, a few times at the most.
 void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
 {
     ownWrite_.Take();  // the write to come is the one to know
@@ -149,8 +150,11 @@ void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
         run.reset();
         if (writes_)
             writes_->SettleNow();
+        const std::optional<TypedUrlStore::RunStamp> before = TypedUrlStore::StampTheRun();
         run.emplace();
-        if (!writes_ || !writes_->Unheard() || tries == readTries)
+        if (!writes_ || tries == readTries)
+            return;
+        if (!writes_->Unheard() && before && before == TypedUrlStore::StampTheRun())
             return;
     }
 }

@@ -63,9 +63,9 @@ void TEventWatch::WaitForSignals()
             continue;
         }
         const size_t event = woken == WAIT_TIMEOUT ? watched : woken - WAIT_OBJECT_0;
-        failure_ = inThread_.atSignal ? inThread_.atSignal(event) : 0;
         if (event < watched)
-            ++taken_;
+            ++taken_;  // at once: from the wait on, the signal is no longer the event's to show (Unheard)
+        failure_ = inThread_.atSignal ? inThread_.atSignal(event) : 0;
         Wake();
     }
 }
