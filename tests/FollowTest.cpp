@@ -544,6 +544,34 @@ TEST_F(FollowTest, ASettleTimerThatCannotBeSetFollowsAtOnceAndIsToldOnce)
 }
 
 // The add dialog runs the program's own modal loop; the list follows there.
+// A browser that writes for longer than a burst may last (a second) is
+// followed while it still writes, not only once it stops.
+TEST_F(FollowTest, ABrowserWritingForSecondsIsFollowedWhileItWrites)
+{
+    Start({"a"});
+    constexpr int writes = 200;  // 30 ms apart: six seconds
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false};
+    std::thread browser([&] {
+        for (int write = 1; write <= writes && !stop; ++write) {
+            SeedKey(typedUrlsPath, {{"url1", Sz("s" + std::to_string(write))}});
+            written = write;
+            Sleep(30);
+        }
+    });
+    int writtenWhenShown = 0;
+    const bool shown = PumpUntil(
+        [&] {
+            writtenWhenShown = written;
+            return Lines() != Texts{"a"};
+        },
+        4000);
+    stop = true;
+    browser.join();
+    ASSERT_TRUE(shown) << "the list showed none of the browser's writes in 4 s";
+    EXPECT_LT(writtenWhenShown, writes) << "the list followed only once the browser stopped";
+}
+
 TEST_F(FollowTest, TheListFollowsWhileTheAddDialogIsUp)
 {
     Start({"a"});

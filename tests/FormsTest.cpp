@@ -29,14 +29,23 @@
 
 namespace {
 
-// Set, the next allocation of the thread fails as memory running out would.
-thread_local bool failNextAllocation = false;
+// At 0, the next allocation of the thread fails as memory running out
+// would; at N, N more succeed first; below 0, none fails.
+thread_local int allocationsBeforeFailure = -1;
+
+// Memory runs out after `succeeding` more allocations, for the object's lifetime.
+struct MemoryRunsOut {
+    explicit MemoryRunsOut(int succeeding = 0) { allocationsBeforeFailure = succeeding; }
+    ~MemoryRunsOut() { allocationsBeforeFailure = -1; }
+    MemoryRunsOut(const MemoryRunsOut&) = delete;
+    MemoryRunsOut& operator=(const MemoryRunsOut&) = delete;
+};
 
 }  // namespace
 
 void* operator new(std::size_t size)
 {
-    if (std::exchange(failNextAllocation, false))
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
         throw std::bad_alloc();
     if (void* memory = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
         return memory;
@@ -258,18 +267,22 @@ TEST_F(FormsTest, ModalGuardDisablesTheOthersAndHandsTheActivationBack)
     EXPECT_EQ(GetActiveWindow(), first.Handle());
 }
 
-// Out of memory while it notes the windows, the guard leaves none disabled.
+// Out of memory while it notes the windows, at the first one or once it has
+// disabled one, the guard leaves none disabled.
 TEST_F(FormsTest, ModalGuardOutOfMemoryLeavesEveryWindowEnabled)
 {
     TForm first(Throwaway(L"First")), second(Throwaway(L"Second"));
     first.Show();
     second.Show();
-    failNextAllocation = true;
-    EXPECT_THROW(ModalGuard guard(second.Handle()), std::bad_alloc);
-    failNextAllocation = false;
-    EXPECT_TRUE(IsWindowEnabled(first.Handle()));
-    EXPECT_TRUE(IsWindowEnabled(application_.Handle()));
-    EXPECT_TRUE(IsWindowEnabled(second.Handle()));
+    for (const int noted : {0, 1}) {
+        {
+            const MemoryRunsOut memory(noted);  // the list of windows grows at the first and the second
+            EXPECT_THROW(ModalGuard guard(second.Handle()), std::bad_alloc) << noted << " noted";
+        }
+        EXPECT_TRUE(IsWindowEnabled(first.Handle())) << noted << " noted";
+        EXPECT_TRUE(IsWindowEnabled(application_.Handle())) << noted << " noted";
+        EXPECT_TRUE(IsWindowEnabled(second.Handle())) << noted << " noted";
+    }
 }
 
 class TEditsForm : public TForm {
@@ -460,6 +473,7 @@ TEST_F(FormsTest, TheListsAccessibleObjectAnswersOutOfMemory)
         TForm form(Throwaway(L"List"));
         TCheckListBox list(form, Bounds(0, 0, 200, 100), 12);
         list.Add(AnsiTextView("http://a-line-longer-than-a-short-string.example/"));
+        list.SetHint(L"A description longer than a short string", 500, 2500);
         form.Show();
         ComPtr<IAccessible> accessible;
         ASSERT_EQ(AccessibleObjectFromWindow(list.Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
@@ -469,10 +483,20 @@ TEST_F(FormsTest, TheListsAccessibleObjectAnswersOutOfMemory)
         line.vt = VT_I4;
         line.lVal = 1;
         BSTR name = nullptr;
-        failNextAllocation = true;
-        EXPECT_EQ(accessible->get_accName(line, &name), E_OUTOFMEMORY);
-        failNextAllocation = false;
+        {
+            const MemoryRunsOut memory;
+            EXPECT_EQ(accessible->get_accName(line, &name), E_OUTOFMEMORY);
+        }
         EXPECT_EQ(name, nullptr);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR description = nullptr;
+        {
+            const MemoryRunsOut memory;
+            EXPECT_EQ(accessible->get_accDescription(self, &description), E_OUTOFMEMORY);
+        }
+        EXPECT_EQ(description, nullptr);
     }
     CoUninitialize();
 }
@@ -572,7 +596,8 @@ TEST_F(TooltipTest, ATooltipThatCannotBeMadeIsReportedOnceNotAtEveryMove)
     MoveMouseTo(hinted.list.Handle(), {70, 40});
     Pump(800);
     EXPECT_EQ(boxes.Stop(), 1) << "error boxes while the mouse moved";
-    EXPECT_NE(boxes.FirstText(), L"") << "the system's text for the failure";
+    EXPECT_EQ(boxes.FirstText(), ErrorDisplayText(EOSError(ERROR_NOT_ENOUGH_MEMORY).Message()))
+        << "the system's text for the failure the refused call gave";
     EXPECT_EQ(windowCalls.tooltipsRefused, 1);
     creating = nullptr;
 }
