@@ -11,10 +11,6 @@ using TypedUrlStore::TypedUrl;
 
 namespace {
 
-// A burst of the browser's writes (one typed address moves every value and
-// its time) is read once, this long after its last write, or after its
-// first at the latest.
-constexpr unsigned settledAfterMs = 100, settledAtLatestMs = 1000;
 // Reads of the run before a command, when writes keep overlapping them.
 constexpr int readTries = 3;
 
@@ -45,50 +41,7 @@ void ListedHistory::Load()
 
 void ListedHistory::FollowTheKeys()
 {
-    keys_ = std::make_unique<RegistryWatch>(
-        std::vector<std::string>{TypedUrlStore::TypedUrlsKeyPath, TypedUrlStore::TypedUrlsTimeKeyPath});
-    const DWORD failing = keys_->Arm();
-    // From now on only the watch's thread touches the keys' watch; it tells
-    // of a key that cannot be watched, and mends it. Once a burst has
-    // settled it reads the run there, and the list shows it here.
-    RegistryWatch* keys = keys_.get();
-    TEventWatch::InThread inThread;
-    inThread.atSignal = [keys](size_t event) { return keys->Rearm(event); };
-    inThread.onceSettled = [this] { ReadInThread(); };
-    writes_ = std::make_unique<TEventWatch>(keys_->Events(), std::move(inThread), settledAfterMs, settledAtLatestMs,
-                                            failing);
-    writes_->OnSettled = [this] { FollowRead(); };
-}
-
-// On the watch's thread: the run as it stands, or what kept it from being
-// read; nothing when only the program's own write has changed it, which the
-// list shows already.
-void ListedHistory::ReadInThread()
-{
-    try {
-        if (const std::unique_ptr<TypedUrlStore::RunStamp> own = ownWrite_.Take())
-            if (const std::optional<TypedUrlStore::RunStamp> now = TypedUrlStore::StampTheRun(); now && *now == *own)
-                return;
-        auto read = std::make_unique<ReadRun>();
-        try {
-            read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun);
-        } catch (...) {
-            read->failure = std::current_exception();
-        }
-        read_.Put(std::move(read));
-    } catch (...) {
-        // No memory even for that: the next burst reads again.
-    }
-}
-
-void ListedHistory::FollowRead()
-{
-    const std::unique_ptr<ReadRun> read = read_.Take();
-    if (!read)
-        return;
-    if (read->failure)
-        std::rethrow_exception(read->failure);
-    FollowRun(std::move(read->run));
+    follower_ = std::make_unique<HistoryFollower>([this](std::unique_ptr<OpenRun> run) { FollowRun(std::move(run)); });
 }
 
 std::vector<TypedUrl> ListedHistory::Shown() const
@@ -145,16 +98,17 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 // is made again, a few times at the most.
 void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
 {
-    ownWrite_.Take();  // the write to come is the one to know
+    if (follower_)
+        follower_->OwnWriteComing();
     for (int tries = 1;; ++tries) {
         run.reset();
-        if (writes_)
-            writes_->SettleNow();
+        if (follower_)
+            follower_->Settle();
         const std::optional<TypedUrlStore::RunStamp> before = TypedUrlStore::StampTheRun();
         run.emplace();
-        if (!writes_ || tries == readTries)
+        if (!follower_ || tries == readTries)
             return;
-        if (!writes_->Unheard() && before && before == TypedUrlStore::StampTheRun())
+        if (!follower_->Unheard() && before && before == TypedUrlStore::StampTheRun())
             return;
     }
 }
@@ -186,8 +140,8 @@ void ListedHistory::DeleteTicked()
         failure = std::current_exception();
         LeadTheRun(removed, run->Left());  // before the list changes: `removed` looks at its lines
     }
-    if (!failure)
-        StampOwnWrite(*run);
+    if (!failure && follower_)
+        follower_->OwnWriteDone(*run);
     if (plan.fromTheRun)
         ShowLines(plan, run->Lines(), nullptr, -1, list_.TopIndex());
     else
@@ -195,20 +149,6 @@ void ListedHistory::DeleteTicked()
     if (failure)
         std::rethrow_exception(failure);
     lead_.reset();
-}
-
-// Taken at once after the write, before anyone else is likely to write.
-// Without it (no memory, a key that cannot be queried, a run that goes on
-// past what the list shows) the write is read back as anyone's.
-void ListedHistory::StampOwnWrite(const OpenRun& run)
-{
-    if (!writes_ || !run.EndsAsWritten())
-        return;
-    try {
-        if (std::optional<TypedUrlStore::RunStamp> stamp = TypedUrlStore::StampTheRun())
-            ownWrite_.Put(std::make_unique<TypedUrlStore::RunStamp>(*stamp));
-    } catch (...) {
-    }
 }
 
 std::exception_ptr ListedHistory::Append(std::wstring_view address)
@@ -233,7 +173,8 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
             lead_->left.reset();  // the time left at the address's slot is not known
         return std::current_exception();
     }
-    StampOwnWrite(run);
+    if (follower_)
+        follower_->OwnWriteDone(run);
     return nullptr;
 }
 

@@ -5,13 +5,11 @@
 // run become, writes and shows. Each line's data is the number of its visit
 // time here.
 
+#include "app/HistoryFollower.h"
 #include "forms/CheckListBox.h"
-#include "forms/EventWatch.h"
 #include "store/HistoryPlan.h"
 #include "store/TypedUrlStore.h"
 #include "store/VisitTimes.h"
-#include "sys/HandOver.h"
-#include "sys/RegistryWatch.h"
 
 #include <exception>
 #include <memory>
@@ -45,7 +43,7 @@ public:
     // The visit time of a line of the list, as the run held it.
     std::optional<TypedUrlStore::VisitTime> TimeOf(size_t line) const { return times_.Find(list_.Data(line)); }
     // What tells of the keys' writes; null when they are not followed.
-    const TEventWatch* Writes() const { return writes_.get(); }
+    const TEventWatch* Writes() const { return follower_ ? &follower_->Writes() : nullptr; }
 
 private:
     using TypedUrl = TypedUrlStore::TypedUrl;
@@ -60,7 +58,6 @@ private:
     std::vector<TypedUrl> Shown() const;
     std::vector<TypedUrl> Ticked() const;
     void ReadSettled(std::optional<TypedUrlStore::OpenRun>& run);
-    void StampOwnWrite(const TypedUrlStore::OpenRun& run);
     std::vector<bool> Marks() const;
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;
@@ -77,25 +74,15 @@ private:
     void TellOfFault(const std::optional<ERegistryException>& fault);
 
     void FollowTheKeys();
-    void ReadInThread();
-    void FollowRead();
     void FollowRun(std::unique_ptr<TypedUrlStore::OpenRun> run);
 
     TCheckListBox& list_;
-    // The run that the watch's thread last read, or what kept it from it.
-    struct ReadRun {
-        std::unique_ptr<TypedUrlStore::OpenRun> run;
-        std::exception_ptr failure;
-    };
-    HandOver<ReadRun> read_;
-    // The run as the program's own last write left it, for the watch's
-    // thread: while the run is stamped so, there is nothing to read.
-    HandOver<TypedUrlStore::RunStamp> ownWrite_;
-    std::unique_ptr<RegistryWatch> keys_;
-    std::unique_ptr<TEventWatch> writes_;  // goes first: its thread uses the keys' watch
     TypedUrlStore::VisitTimes times_;
     // Set while the run lags the list after a failed delete.
     std::unique_ptr<Lead> lead_;
     bool faultSeen_ = false;    // the run ended at a value that is no string when last read
     bool tellingFault_ = false;  // a box tells of it
+    // Null until loaded, or when the keys cannot be watched; goes first, so
+    // that nothing it hands on comes to a list half gone.
+    std::unique_ptr<HistoryFollower> follower_;
 };

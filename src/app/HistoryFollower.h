@@ -1,0 +1,56 @@
+#pragma once
+// Follows the history's keys for the list, from a thread of the watch's own
+// (forms/EventWatch.h): at each change that thread watches the keys again
+// (sys/RegistryWatch.h); once a burst has settled it reads the run and
+// hands it to the program's thread, which gets it through `onRun`. The
+// program's own writes, known by the keys' stamp after them, cost no read.
+
+#include "forms/EventWatch.h"
+#include "store/TypedUrlStore.h"
+#include "sys/HandOver.h"
+#include "sys/RegistryWatch.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class HistoryFollower {
+public:
+    // Gets the run as it stood once a burst settled; raises what kept it
+    // from being read.
+    using RunRead = std::function<void(std::unique_ptr<TypedUrlStore::OpenRun> run)>;
+    // Raises EOSError when the watch cannot be set up; a key that cannot be
+    // watched yet is told at the first wake, and watched as soon as it can.
+    explicit HistoryFollower(RunRead onRun);
+    HistoryFollower(const HistoryFollower&) = delete;
+    HistoryFollower& operator=(const HistoryFollower&) = delete;
+
+    // What tells of the keys' writes.
+    const TEventWatch& Writes() const { return *writes_; }
+    // Until a burst under way has settled and its run been shown.
+    void Settle() { writes_->SettleNow(); }
+    // Whether a write came that the program's thread has not heard of yet.
+    bool Unheard() const { return writes_->Unheard(); }
+
+    // Around the program's own write: before it, and once it went through.
+    // After a write that failed, its notifications are read as anyone's.
+    void OwnWriteComing() { ownWrite_.Take(); }
+    void OwnWriteDone(const TypedUrlStore::OpenRun& run);
+
+private:
+    void ReadInThread();
+    void HandOn();
+
+    RunRead onRun_;
+    // The run that the watch's thread last read, or what kept it from it.
+    struct ReadRun {
+        std::unique_ptr<TypedUrlStore::OpenRun> run;
+        std::exception_ptr failure;
+    };
+    HandOver<ReadRun> read_;
+    // The run as the program's own last write left it: while the keys are
+    // stamped so, there is nothing to read.
+    HandOver<TypedUrlStore::RunStamp> ownWrite_;
+    std::unique_ptr<RegistryWatch> keys_;
+    std::unique_ptr<TEventWatch> writes_;  // goes first: its thread uses the keys' watch
+};
