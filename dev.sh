@@ -94,6 +94,7 @@ report() {
     read -r seconds status <"$folder/ctest-$name.result"
     note_stage "tests $name" "$seconds" "$status"
     grep -sE '^[0-9]+% tests passed' "$folder/ctest-$name.log" | sed "s/^/dev.sh: $name: /" >&2 || true
+    [[ ! -s $folder/ctest-$name.xml ]] || "$ROOT/tools/junit-retries.sh" "$folder/ctest-$name.xml" >&2
     ((status == 0)) && return 0
     say "$name failed; its log is $folder/ctest-$name.log"
     if [[ -s $folder/ctest-$name.xml ]]; then
@@ -105,9 +106,11 @@ report() {
 }
 
 # What runs beside the GCC lanes, at a lower priority, each step noted in
-# BUILD/beside.times and its output in BUILD/beside.log: the 32-bit build
-# and its lanes; the Clang build, its prefixes made and its tests listed
-# ahead of its run; the checks of the exes; ./dev.sh run as a newcomer.
+# BUILD/beside.times and its output in BUILD/beside.log, in three strands:
+# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build side by
+# side, then the 32-bit lanes; the Clang build, its prefixes made and its
+# tests listed ahead of its run, then the checks of the exes; ./dev.sh run
+# as a newcomer.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
     shift
@@ -116,9 +119,23 @@ noted() {  # noted NAME COMMAND...
     return $status
 }
 x86_lanes() {
-    noted "build GCC i686" build_i686 || return 1
+    local wine32 status=0
+    noted "32-bit Wine" "$ROOT/tools/provision.sh" x86 &  # the build needs none of it
+    wine32=$!
+    noted "build GCC i686" build_i686 || status=1
+    wait $wine32 || status=1
+    ((status == 0)) || return 1
+    x86_runs >"$BUILD/x86-lanes-run.txt"
     run_preset x86 x86 "$BUILD" || true
     cat "$BUILD/x86-lanes-run.txt" >>"$BUILD/ctest-x86.log"  # which way they ran
+}
+# How the 32-bit lanes run their program, as the kernel hands it over now.
+x86_runs() {
+    if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+        echo "32-bit programs run under qemu-user: the save dialog and StatesFollowTheMarksAndTheSelection are skipped"
+    else
+        echo "32-bit programs run natively: every case"
+    fi
 }
 clang_ahead() {
     local lane
@@ -130,16 +147,18 @@ clang_ahead() {
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
-    local status=0 x86
+    local status=0 x86 headless
     x86_lanes &
     x86=$!
+    noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
+    headless=$!
     if noted "build Clang x86-64" build_clang; then
         noted "Clang build's prefixes and listing" clang_ahead || status=1
         noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
     else
         status=1
     fi
-    noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" || status=1
+    wait $headless || status=1
     wait $x86 || status=1
     return $status
 }
@@ -171,7 +190,6 @@ run_tests() {
         run_preset gcc gcc "$BUILD" "$@" || true
         report gcc "$BUILD" || status=1
     else
-        timed "32-bit Wine" "$ROOT/tools/provision.sh" x86 || return 1
         (renice -n 10 -p "$BASHPID" >/dev/null; beside_the_lanes) &
         local beside=$! beside_status=0
         run_preset gcc gcc "$BUILD" || true

@@ -150,6 +150,8 @@ TEST_F(AccessibilityTest, EachLineIsACheckButtonNamedByItsText)
 
 TEST_F(AccessibilityTest, StatesFollowTheMarksAndTheSelection)
 {
+    if (const std::string reason = LeftOutUnderTheEmulator(); !reason.empty())
+        GTEST_SKIP() << reason;
     Start({"a", "b", "c"});
     EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
     Click(1);

@@ -134,6 +134,8 @@ TEST_F(ProcessTest, ADelOverALinkToAMissingKeyIsSurvived)
 
 TEST_F(ProcessTest, SavesTheListThroughTheSaveDialog)
 {
+    if (const std::string reason = LeftOutUnderTheEmulator(); !reason.empty())
+        GTEST_SKIP() << reason;
     SeedKey(typedUrlsPath, {{"url1", Sz("a.example")}, {"url2", Sz("http://b.example/")}});
     TavrelProcess tavrel(SW_SHOWNORMAL);
     ASSERT_NE(tavrel.Window(), nullptr);

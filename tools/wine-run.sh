@@ -40,14 +40,36 @@ if [[ -n $listing ]]; then
         echo "wine-run.sh: listing the tests of $1 failed (try $try); trying again" >&2
     done
 fi
-# Any other program that failed having printed nothing never ran its main
-# (a test program prints its first line there): it is started once more,
-# and the output says so. One that printed anything is never run twice.
+# Two failures that are not the program's are met by running it again, each
+# known by its signature and said in the output ("wine-run.sh: retried",
+# which ./dev.sh test lists with the failed try's output):
+# - the start that fails under full load: the program ends at once with a
+#   failing status other than a crash's (a crash exits with 5, see
+#   tools/test-prefix.reg), having printed nothing, so it never ran its main (a
+#   test program prints its first line there); run once more;
+# - in the 32-bit lanes under qemu-user, the emulator's crash of a 32-bit
+#   program that served a screen reader (see tests/CMakeLists.txt): the
+#   output holds Wine's "partial write"; run up to three times. (qemu's
+#   "uncaught target signal" alone is no sign: every 32-bit program that
+#   answered a COM call prints it at its exit, its exit code already in.)
+# Any other failure is the run's result.
+crash_status=5
+emulator_crash='wine client error: .*partial write'
+under_emulator() {
+    [[ ${TAVREL_LANE:-} == x86-* ]] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
+}
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-for try in 1 2; do
+for try in 1 2 3; do
     status=0
     "$WINE" "$@" 2>&1 | tee "$output" || status=${PIPESTATUS[0]}
-    ((status != 0)) && [[ ! -s $output && $try == 1 ]] || exit $status
-    echo "wine-run.sh: $1 ended with status $status before printing anything; starting it again" >&2
+    ((status != 0)) || exit 0
+    if [[ ! -s $output ]] && ((status != crash_status && try == 1)); then
+        why="ended with status $status before printing anything"
+    elif under_emulator && grep -Eqs "$emulator_crash" "$output" && ((try < 3)); then
+        why="crashed under qemu-user ($(grep -Eom1 "$emulator_crash" "$output"))"
+    else
+        exit $status
+    fi
+    echo "wine-run.sh: retried: $1 $why (try $try); starting it again" >&2
 done

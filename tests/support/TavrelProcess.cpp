@@ -1,6 +1,7 @@
 #include "support/TavrelProcess.h"
 
 #include "support/BuildFolder.h"
+#include "support/Lane.h"
 
 #include "TavrelVersion.h"
 
@@ -25,6 +26,22 @@ std::wstring TavrelProgram()
             character = character == L'/' ? L'\\' : character;
     }
     return program;
+}
+
+// Wine's drive Z: is the Unix root, where the kernel tells which programs
+// it hands to an emulator.
+std::string LeftOutUnderTheEmulator()
+{
+    if (CurrentLane().rfind(L"x86-", 0) != 0)
+        return {};
+    const KernelHandle entry = KernelHandleFrom(CreateFileW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386", GENERIC_READ,
+                                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char state[16] = {};
+    DWORD read = 0;
+    if (!entry || !ReadFile(entry.get(), state, sizeof state - 1, &read, nullptr) ||
+        std::string(state, read).rfind("enabled", 0) != 0)
+        return {};
+    return "32-bit programs run under qemu-user here, where this case does not work (see tests/CMakeLists.txt)";
 }
 
 namespace {

@@ -17,6 +17,12 @@ bool InPrivatePrefix();
 // The program that TavrelProcess starts, as a Windows path.
 std::wstring TavrelProgram();
 
+// Why a case that qemu-user cannot run is left out when it runs the
+// program, told as the lane runs: the 32-bit lanes' program is 32-bit and
+// the kernel hands 32-bit programs to qemu-user (its binfmt_misc entry is
+// enabled). Empty when the case runs.
+std::string LeftOutUnderTheEmulator();
+
 class TavrelProcess {
 public:
     explicit TavrelProcess(WORD showCommand = SW_SHOWNORMAL);
