@@ -55,7 +55,8 @@ protected:
         const TEventWatch& writes = *MainForm->History().Writes();
         const unsigned signals = writes.Signals();
         write();
-        return PumpUntil([&] { return writes.Signals() != signals && !writes.Settling(); }, 5000);
+        return PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
+                         5000);
     }
 };
 

@@ -793,7 +793,8 @@ public:
         const History before = Keys();
         Play(command);
         if (Keys() != before)
-            PumpUntil([&] { return writes.Signals() != signals && !writes.Settling(); }, 5000);
+            PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
+                      5000);
     }
 
 private:
@@ -993,6 +994,7 @@ TEST_P(HistoryModelTest, EveryCommandLeavesWhatTheModelSays)
         std::optional<Failure> failure = Play(history, commands);
         if (!failure)
             continue;
+        const std::string firstDifferences = failure->differences;
         commands.resize(failure->step);
         commands = Shortest(history, commands);
         failure = Play(history, commands);
@@ -1002,7 +1004,7 @@ TEST_P(HistoryModelTest, EveryCommandLeavesWhatTheModelSays)
         FAIL() << "seed " << seed << " (again: TAVREL_MODEL_SEED=" << seed
                << " TAVREL_MODEL_RUNS=1 --gtest_filter=Seeds/HistoryModelTest.*/0)\n"
                << DescribeHistory(history) << "\nshortest failing sequence:" << (sequence.empty() ? " start-up" : sequence)
-               << "\n" << (failure ? failure->differences : "(it passed when played again)");
+               << "\n" << (failure ? failure->differences : "(it passed when played again; it first showed:)\n" + firstDifferences);
     }
 }
 

@@ -95,22 +95,30 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 
 // A burst of writes under way is waited for, and followed, before the read;
 // a read that a write overlapped (a signal came, or the keys' stamp moved)
-// is made again, a few times at the most.
+// is made again, a few times at the most. What the read found of a value
+// that is no string counts as following's last read does: the command tells
+// of one it meets, and one gone is told again when it comes back.
 void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
 {
     if (follower_)
         follower_->OwnWriteComing();
-    for (int tries = 1;; ++tries) {
-        run.reset();
-        if (follower_)
-            follower_->Settle();
-        const std::optional<TypedUrlStore::RunStamp> before = TypedUrlStore::StampTheRun();
-        run.emplace();
-        if (!follower_ || tries == readTries)
-            return;
-        if (!follower_->Unheard() && before && before == TypedUrlStore::StampTheRun())
-            return;
+    try {
+        for (int tries = 1;; ++tries) {
+            run.reset();
+            if (follower_)
+                follower_->Settle();
+            const std::optional<TypedUrlStore::RunStamp> before = TypedUrlStore::StampTheRun();
+            run.emplace();
+            if (!follower_ || tries == readTries)
+                break;
+            if (!follower_->Unheard() && before && before == TypedUrlStore::StampTheRun())
+                break;
+        }
+    } catch (const ERegistryException&) {
+        faultSeen_ = true;
+        throw;
     }
+    faultSeen_ = false;
 }
 
 // The run is written from the plan's lines before the list shows them, and
