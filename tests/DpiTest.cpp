@@ -12,10 +12,13 @@
 #include "sys/DeviceContext.h"
 #include "sys/SystemLibrary.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -334,6 +337,110 @@ TEST_F(DpiTest, MainWindowTakesTheSuggestedRectAndKeepsLinesMarksSelectionAndScr
     // A move that keeps the window's size still lays the list over the client area.
     MoveToDpi(Main(), dpi, WindowRectOf(Main()));
     ExpectMainWindowAt(dpi);
+}
+
+// Windows asks a window its size at the new DPI (WM_GETDPISCALEDSIZE)
+// before it suggests a rectangle of that size there; a window that does not
+// answer gets its outer size scaled. `from` is the DPI the form is at.
+// Returns the rectangle suggested.
+RECT MoveAsWindowsDoes(HWND form, int from, int to)
+{
+    constexpr UINT getDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE, in the headers for Windows 10 only
+    const RECT window = WindowRectOf(form);
+    SIZE size = SizeOf(window);
+    if (!SendMessageW(form, getDpiScaledSize, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(&size)))
+        size = {MulDiv(size.cx, to, from), MulDiv(size.cy, to, from)};
+    RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    return suggested;
+}
+
+// The client area that Windows leaves a dialog of the suggested size at
+// `dpi`, where its frame is that DPI's, as the system itself tells it.
+// (Wine keeps the system's frame at every DPI, so the window's own client
+// area would not show it.)
+SIZE WindowsClientArea(HWND dialog, const RECT& suggested, int dpi)
+{
+    static auto* const adjust = SystemFunctionAs<BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT)>(
+        L"user32.dll", "AdjustWindowRectExForDpi");
+    RECT frame{};
+    if (!adjust || !adjust(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)), static_cast<UINT>(dpi)))
+        return {};
+    const SIZE outer = SizeOf(suggested), frameSize = SizeOf(frame);
+    return {outer.cx - frameSize.cx, outer.cy - frameSize.cy};
+}
+
+// Each form keeps its design size, scaled to the pixel, through moves
+// across monitors of 96, 144 and 192 DPI, as Windows makes them (each
+// dialog, kept between showings, moves along with the main window), and
+// takes the rectangle suggested; the list keeps its selection and its first
+// visible line.
+TEST_F(DpiTest, EachFormKeepsItsScaledSizeToThePixelAsWindowsMovesIt)
+{
+    Texts lines;
+    for (int index = 0; index < 60; ++index)
+        lines.push_back("http://line" + std::to_string(index) + ".example/");
+    Start(lines);
+    List().SetItemIndex(40);
+    SendMessageW(ListWindow(), LB_SETTOPINDEX, 30, 0);
+    const int top = TopLine();
+    const auto expectDialog = [](HWND dialog, int from, int dpi, int width, int height) {
+        const RECT suggested = MoveAsWindowsDoes(dialog, from, dpi);
+        const RECT window = WindowRectOf(dialog);
+        EXPECT_TRUE(EqualRect(&window, &suggested)) << "at " << dpi << " DPI";
+        const SIZE client = WindowsClientArea(dialog, suggested, dpi);
+        EXPECT_EQ(client.cx, At(dpi, width)) << "at " << dpi << " DPI";
+        EXPECT_EQ(client.cy, At(dpi, height)) << "at " << dpi << " DPI";
+    };
+    int from = LaneDpi();
+    for (const int dpi : {96, 144, 192, 96}) {
+        const RECT suggested = MoveAsWindowsDoes(Main(), from, dpi);
+        const RECT window = WindowRectOf(Main());
+        EXPECT_TRUE(EqualRect(&window, &suggested)) << "at " << dpi << " DPI";
+        EXPECT_EQ(SizeOf(window).cx, At(dpi, 315)) << "at " << dpi << " DPI";
+        EXPECT_EQ(SizeOf(window).cy, At(dpi, 266)) << "at " << dpi << " DPI";
+        ExpectMainWindowAt(dpi);
+        EXPECT_EQ(List().ItemIndex(), 40) << "at " << dpi << " DPI";
+        EXPECT_EQ(TopLine(), top) << "at " << dpi << " DPI";
+        InAddDialog([&] { expectDialog(AddWindow(), from, dpi, 385, 86); });
+        InAboutBox([&] { expectDialog(AboutWindow(), from, dpi, 294, 171); });
+        from = dpi;
+    }
+    // Resized by the user, the main window takes its own size scaled.
+    SetWindowPos(Main(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int to = from == 144 ? 192 : 144;
+    MoveAsWindowsDoes(Main(), from, to);
+    EXPECT_EQ(SizeOf(WindowRectOf(Main())).cx, MulDiv(400, to, from));
+    EXPECT_EQ(SizeOf(WindowRectOf(Main())).cy, MulDiv(300, to, from));
+    ExpectMainWindowAt(to);
+}
+
+// A move whose own resizing brings about another (the window lands on a
+// third monitor): sent from inside the first move, once.
+RECT secondMove{};
+bool secondSent = false;
+LRESULT CALLBACK MovingOnAgain(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_SIZE && !std::exchange(secondSent, true)) {
+        RECT suggested = secondMove;
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(DpiTest, AMoveThatBringsAboutAnotherEndsWhereTheSecondGoes)
+{
+    Start({"a", "b"});
+    secondMove = {30, 40, 30 + At(192, 315), 40 + At(192, 266)};
+    secondSent = false;
+    ASSERT_TRUE(SetWindowSubclass(Main(), MovingOnAgain, 1, 0));
+    MoveToDpi(Main(), 144, {10, 20, 10 + At(144, 300), 20 + At(144, 250)});
+    RemoveWindowSubclass(Main(), MovingOnAgain, 1);
+    ASSERT_TRUE(secondSent);
+    const RECT window = WindowRectOf(Main());
+    EXPECT_TRUE(EqualRect(&window, &secondMove));
+    ExpectMainWindowAt(192);
 }
 
 TEST_F(DpiTest, DialogsMakeTheirFontsAndSizesForTheNewDpi)

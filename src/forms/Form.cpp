@@ -9,8 +9,13 @@
 #include "sys/Exceptions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// Sent from Windows 10 1703 on, which the headers give only to programs for
+// that version: older systems never send it.
+constexpr UINT getDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
 
 DWORD StyleOf(TBorderStyle border)
 {
@@ -98,15 +103,45 @@ void TForm::UseDpi(int dpi)
     SetIcons();
 }
 
+// The window goes to the suggested rectangle first, with no layout on the
+// way; then the fonts, check boxes and pictures are made again and laid out,
+// once. A move that the move itself brings about (to yet another DPI) is
+// made when this one is done.
 void TForm::MoveToDpi(int dpi, const RECT& suggested)
 {
-    for (const auto& [id, control] : controls_)
-        control->BeforeDpiChange();
-    UseDpi(dpi);
-    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    for (const auto& [id, control] : controls_)
-        control->AfterDpiChange();
+    nextDpiMove_ = DpiMove{dpi, suggested};
+    if (movingToDpi_)
+        return;
+    struct Moving {
+        bool& flag;
+        explicit Moving(bool& moving) : flag(moving) { flag = true; }
+        ~Moving() { flag = false; }
+    } moving(movingToDpi_);
+    while (nextDpiMove_) {
+        const DpiMove move = *std::exchange(nextDpiMove_, std::nullopt);
+        for (const auto& [id, control] : controls_)
+            control->BeforeDpiChange();
+        const RECT& to = move.suggested;
+        SetWindowPos(Handle(), nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        UseDpi(move.dpi);
+        for (const auto& [id, control] : controls_)
+            control->AfterDpiChange();
+    }
+}
+
+// A form given by its client size keeps that size, scaled, in the frame of
+// the new DPI. One given by its outer size takes it scaled as it is made,
+// or, once resized, its present size scaled.
+SIZE TForm::ScaledOuterSize(int dpi) const
+{
+    RECT window{};
+    GetWindowRect(Handle(), &window);
+    const SIZE now{window.right - window.left, window.bottom - window.top};
+    const SIZE made = OuterSize();
+    if (settings_.sizeIsClientArea || (now.cx == made.cx && now.cy == made.cy))
+        return OuterSizeAt(dpi);
+    return {MulDiv(now.cx, dpi, dpi_), MulDiv(now.cy, dpi, dpi_)};
 }
 
 // The caption's and the taskbar's icons, in the sizes the system draws them at.
@@ -135,12 +170,12 @@ void TForm::DoCreate()
 
 // The settings' outer size, or the client size that they give with the
 // frame and, once the form has one, the menu bar around it.
-SIZE TForm::OuterSize() const
+SIZE TForm::OuterSizeAt(int dpi) const
 {
-    RECT bounds{0, 0, ScaleForDpi(settings_.width, dpi_), ScaleForDpi(settings_.height, dpi_)};
+    RECT bounds{0, 0, ScaleForDpi(settings_.width, dpi), ScaleForDpi(settings_.height, dpi)};
     if (settings_.sizeIsClientArea)
         AdjustWindowRectForDpi(bounds, StyleOf(settings_.borderStyle), menu_ != nullptr,
-                               ExStyleOf(settings_.borderStyle), dpi_);
+                               ExStyleOf(settings_.borderStyle), dpi);
     return {bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
@@ -323,8 +358,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             menu_->InitDropDown(reinterpret_cast<HMENU>(wParam));
         return 0;
     case WM_SIZE:
-        AlignControls();
+        if (!movingToDpi_)  // laid out once it has moved
+            AlignControls();
         return 0;
+    // About to move to a monitor of another DPI: the size the window takes
+    // there, from which the system suggests its rectangle.
+    case getDpiScaledSize:
+        *reinterpret_cast<SIZE*>(lParam) = ScaledOuterSize(static_cast<int>(wParam));
+        return TRUE;
     // Moved to a monitor of another DPI: the system suggests where the window goes.
     case WM_DPICHANGED:
         MoveToDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

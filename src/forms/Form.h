@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 class TMainMenu;
@@ -87,8 +88,13 @@ private:
     void UseDpi(int dpi);
     // Moved to a monitor of `dpi`: the system suggests where the window goes.
     void MoveToDpi(int dpi, const RECT& suggested);
+    // The outer size the window takes at `dpi`, which the system asks for
+    // before it suggests a rectangle there.
+    SIZE ScaledOuterSize(int dpi) const;
     void SetIcons();
-    SIZE OuterSize() const;
+    // The settings' size at `dpi`, the form's own by default.
+    SIZE OuterSize() const { return OuterSizeAt(dpi_); }
+    SIZE OuterSizeAt(int dpi) const;
     // Gives the window the size that the settings ask for.
     void ApplySize();
     void PlaceAtFirstShowing();
@@ -109,4 +115,11 @@ private:
     bool placed_ = false;
     bool modal_ = false;
     bool modalDone_ = false;
+    // A move to another DPI under way, and one that came during it.
+    struct DpiMove {
+        int dpi;
+        RECT suggested;
+    };
+    bool movingToDpi_ = false;
+    std::optional<DpiMove> nextDpiMove_;
 };
