@@ -47,6 +47,16 @@ build() {
 build_gcc() { "$ROOT/tools/provision.sh" && build gcc "$BUILD"; }
 build_clang() { build clang "$CLANG_BUILD"; }
 build_i686() { build i686 "$I686_BUILD" Tavrel TypedUrlStoreTest; }
+# The GCC build and, side by side with it, the 32-bit build that the 32-bit
+# lanes run, so that those lanes wait for no build beside the others.
+build_gcc_and_i686() {
+    local i686 status=0
+    build_i686 &
+    i686=$!
+    build gcc "$BUILD" || status=1
+    wait $i686 || status=1
+    return $status
+}
 
 # A private X display for the run and the bench, unless one is given;
 # stopped on exit.
@@ -107,8 +117,9 @@ report() {
 
 # What runs beside the GCC lanes, at a lower priority, each step noted in
 # BUILD/beside.times and its output in BUILD/beside.log, in three strands:
-# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build side by
-# side, then the 32-bit lanes; the Clang build, its prefixes made and its
+# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build (made
+# before the lanes already, so only checked here) side by side, then the
+# 32-bit lanes; the Clang build, its prefixes made and its
 # tests listed ahead of its run, then the checks of the exes; ./dev.sh run
 # as a newcomer.
 noted() {  # noted NAME COMMAND...
@@ -182,7 +193,11 @@ run_tests() {
     local status=0
     timed "install what is missing" "$ROOT/tools/provision.sh" || return 1
     timed "locale zh_CN.UTF-8" "$ROOT/tools/provision.sh" locale || return 1
-    timed "build GCC x86-64" build gcc "$BUILD" || return 1
+    if (($# > 0)); then
+        timed "build GCC x86-64" build gcc "$BUILD" || return 1
+    else
+        timed "build GCC x86-64 and i686" build_gcc_and_i686 || return 1
+    fi
     trap stop_lanes EXIT
     # Listed once, before two runs would list (and write the lists) together.
     timed "list the tests" ctest --preset gcc -N >/dev/null || return 1
