@@ -47,6 +47,14 @@ protected:
                 times.push_back(Raw(time->type, std::string(time->bytes)));
         return times;
     }
+    // Presses Del, which tells of a failure in a box; whether the box came
+    // and was closed.
+    bool DelToldOfAFailure() const
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
+        PressKeys({VK_DELETE});
+        return PumpUntil([&] { return box.Finished(); });
+    }
     // Makes `write` and waits until the program has heard of it and the
     // writes have settled; whether it did.
     template <typename Write>
@@ -269,11 +277,7 @@ TEST_F(FollowTest, ADelRefusedByAValueThatIsNoStringTakesOnlyWhatWasTickedOnceIt
         StartOver({{"url1", Sz("a")}, {"url2", Sz("b")}, {"url3", Raw(REG_DWORD, "\x01\0\0\0")}, {"url4", Sz("c")}});
     }
     Tick({0});
-    {
-        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
-        PressKeys({VK_DELETE});
-        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }));
-    }
+    ASSERT_TRUE(DelToldOfAFailure());
     ASSERT_EQ(Lines(), Texts{"b"});
     ASSERT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url3", Sz("m")}}); }));
     EXPECT_EQ(Lines(), Texts{"b"}) << "the list leads the run until the next Del";
@@ -288,9 +292,7 @@ TEST_F(FollowTest, ADelRefusedThenTheBrowserTypingKeepsWhatTheBrowserTyped)
     Tick({1});
     {
         ScopedSeam refused(TRegistry::setValue, RefuseWrite);
-        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
-        PressKeys({VK_DELETE});
-        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }));
+        ASSERT_TRUE(DelToldOfAFailure());
     }
     ASSERT_EQ(Lines(), (Texts{"a", "c"}));
     ASSERT_TRUE(Heard([] { BrowserWrites({"x", "a", "b", "c"}); }));

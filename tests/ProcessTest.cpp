@@ -47,6 +47,15 @@ protected:
         ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr);
         return std::string(buffer, read);
     }
+    // Edit → 添加 by keys; the add dialog once it shows, or null.
+    static HWND OpenAddDialog(const TavrelProcess& tavrel)
+    {
+        SendKeys({VK_MENU, 'E'});
+        SendKeys({'A'});
+        HWND dialog = nullptr;
+        WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"TavrelForm", tavrel.Window())); }, 20000);
+        return dialog;
+    }
     // The width of the program that this lane runs: 32 in the 32-bit lanes (x86-*).
     static int ExpectedBits() { return CurrentLane().rfind(L"x86-", 0) == 0 ? 32 : 64; }
 };
@@ -90,12 +99,8 @@ TEST_F(ProcessTest, DeletesAndAddsByKeysAndClicks)
     EXPECT_TRUE(WaitUntil([&] { return ReadKey(typedUrlsPath) == deleted; }, 20000)) << "Del of the ticked line";
     EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 2);
 
-    SendKeys({VK_MENU, 'E'});
-    SendKeys({'A'});
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"TavrelForm", tavrel.Window())); },
-                          20000))
-        << "the add dialog";
+    const HWND dialog = OpenAddDialog(tavrel);
+    ASSERT_TRUE(dialog) << "the add dialog";
     SendText(L"www.added.example");  // over the whole "http://", which the dialog selects
     Sleep(300);
     SendKeys({VK_MENU, 'A'});
@@ -120,12 +125,8 @@ TEST_F(ProcessTest, ADelOverALinkToAMissingKeyIsSurvived)
     EXPECT_EQ(SendMessageW(tavrel.List(), LB_GETCOUNT, 0, 0), 0);
     SetForegroundWindow(tavrel.Window());
     SendKeys({VK_DELETE});
-    SendKeys({VK_MENU, 'E'});
-    SendKeys({'A'});
-    HWND dialog = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (dialog = FindVisibleWindow(tavrel.Thread(), L"TavrelForm", tavrel.Window())); },
-                          20000))
-        << "the add dialog, after the Del";
+    const HWND dialog = OpenAddDialog(tavrel);
+    EXPECT_TRUE(dialog) << "the add dialog, after the Del";
     EXPECT_EQ(tavrel.WaitForExit(0), STILL_ACTIVE);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);

@@ -49,7 +49,7 @@ DWORD WINAPI TEventWatch::Wait(void* watch)
 void TEventWatch::WaitForSignals()
 {
     const auto count = static_cast<DWORD>(events_.size());
-    const size_t watched = events_.size() - 2, asked = watched, stopped = watched + 1;
+    const size_t watched = Watched(), asked = watched, stopped = watched + 1;
     for (;;) {
         const DWORD timeout = failure_ ? mendEveryMs : INFINITE;
         const DWORD woken = WaitForMultipleObjects(count, events_.data(), FALSE, timeout);
@@ -140,7 +140,7 @@ bool TEventWatch::Unheard() const
 {
     if (taken_ != signals_)
         return true;
-    for (size_t index = 0; index + 2 < events_.size(); ++index)
+    for (size_t index = 0; index < Watched(); ++index)
         if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0) {
             SetEvent(events_[index]);
             return true;

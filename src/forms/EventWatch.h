@@ -66,6 +66,8 @@ private:
     // On the program's thread, once the settled step asked for `asks` times has run.
     void Settled(unsigned asks);
     bool Working() const { return asked_ != done_; }
+    // The owner's events, ahead of the watch's own two in `events_`.
+    size_t Watched() const { return events_.size() - 2; }
     bool SettledBy(DWORD now) const;
     void TellOnce(DWORD error, bool& told);
 
