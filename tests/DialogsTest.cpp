@@ -5,13 +5,16 @@
 
 #include "app/About.h"
 #include "app/Add.h"
+#include "support/ImportSeam.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 #include "sys/DeviceContext.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
+#include <tuple>
 #include <utility>
 
 // Rectangles compared and printed by the assertions.
@@ -107,6 +110,8 @@ struct DialogCase {
     const wchar_t* caption;
     int clientWidth, clientHeight;
 };
+
+void PrintTo(const DialogCase& dialog, std::ostream* out) { *out << dialog.name; }
 
 class BothDialogsTest : public DialogTest, public testing::WithParamInterface<DialogCase> {
 protected:
@@ -210,6 +215,104 @@ const DialogCase dialogCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dialogs, BothDialogsTest, testing::ValuesIn(dialogCases),
                          [](const auto& dialog) { return std::string(dialog.param.name); });
+
+// --- on a desktop of two monitors --------------------------------------------
+
+// A desktop as the program is told of it (Wine here makes no monitor left of
+// or above the primary one): the primary screen of this display at the
+// origin and a second monitor beside it, each with its work area.
+struct Monitor {
+    RECT bounds, work;
+};
+
+struct DesktopCase {
+    const char* name;
+    Monitor second;
+    POINT mainAt;     // where the main window stands
+    bool onSecond;    // the monitor holding most of it
+};
+
+void PrintTo(const DesktopCase& desktop, std::ostream* out) { *out << desktop.name; }
+
+const DesktopCase* desktop = nullptr;  // the one the seams describe
+
+Monitor PrimaryMonitor()
+{
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {screen, screen};
+}
+
+Monitor MonitorOf(HMONITOR handle) { return handle == HMONITOR(&desktop->second) ? desktop->second : PrimaryMonitor(); }
+
+LONG SharedArea(const RECT& a, const RECT& b)
+{
+    RECT shared;
+    return IntersectRect(&shared, &a, &b) ? (shared.right - shared.left) * (shared.bottom - shared.top) : 0;
+}
+
+HMONITOR WINAPI MonitorHoldingMost(HWND window, DWORD)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const bool second = SharedArea(rect, desktop->second.bounds) > SharedArea(rect, PrimaryMonitor().bounds);
+    return second ? HMONITOR(&desktop->second) : HMONITOR(&desktop);
+}
+
+BOOL WINAPI InfoOfMonitor(HMONITOR handle, MONITORINFO* info)
+{
+    const Monitor monitor = MonitorOf(handle);
+    info->rcMonitor = monitor.bounds;
+    info->rcWork = monitor.work;
+    info->dwFlags = handle == HMONITOR(&desktop) ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
+class DialogOnTwoMonitorsTest : public DialogTest,
+                                public testing::WithParamInterface<std::tuple<DialogCase, DesktopCase>> {
+protected:
+    const DialogCase& Of() const { return std::get<0>(GetParam()); }
+    const DesktopCase& Desktop() const { return std::get<1>(GetParam()); }
+    HWND Dialog() const { return Of().about ? AboutWindow() : AddWindow(); }
+    bool InDialog(const std::function<void()>& script)
+    {
+        return Of().about ? InAboutBox(script) : InAddDialog(script);
+    }
+};
+
+// Centred on the main window, and kept on the work area of the monitor that
+// holds it, at the left and the top, as a single screen keeps it at 0, 0.
+TEST_P(DialogOnTwoMonitorsTest, FirstShowingIsCentredOnTheMainWindowAndStaysOnItsMonitor)
+{
+    desktop = &Desktop();
+    ImportSeam monitorOf("user32.dll", "MonitorFromWindow", reinterpret_cast<const void*>(&MonitorHoldingMost));
+    ImportSeam infoOf("user32.dll", "GetMonitorInfoW", reinterpret_cast<const void*>(&InfoOfMonitor));
+    Start({"a"});
+    SetWindowPos(Main(), nullptr, Desktop().mainAt.x, Desktop().mainAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT main, first{};
+    GetWindowRect(Main(), &main);
+    ASSERT_EQ(main.left, Desktop().mainAt.x) << "the main window stands where it was put";
+    ASSERT_EQ(main.top, Desktop().mainAt.y);
+    InDialog([&] { GetWindowRect(Dialog(), &first); });
+
+    const RECT work = Desktop().onSecond ? Desktop().second.work : PrimaryMonitor().work;
+    const LONG width = first.right - first.left, height = first.bottom - first.top;
+    EXPECT_EQ(first.left, std::max(work.left, main.left + (main.right - main.left - width) / 2));
+    EXPECT_EQ(first.top, std::max(work.top, main.top + (main.bottom - main.top - height) / 2));
+    EXPECT_EQ(SharedArea(first, work), width * height) << first << " lies wholly on the work area " << work;
+}
+
+const DesktopCase desktopCases[] = {
+    {"SecondMonitorLeftOfThePrimary", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {-800, 300}, true},
+    {"OwnerAtTheLeftEdgeOfTheLeftMonitor", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {-1280, 300}, true},
+    {"OwnerAtTheTopOfTheMonitorAbove", {{0, -1024, 1280, 0}, {0, -1024, 1280, 0}}, {100, -1100}, true},
+    {"OwnerOnThePrimaryBesideTheLeftMonitor", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {0, 0}, false},
+    {"TaskbarAtTheTopOfTheSecondMonitor", {{1024, 0, 2304, 1024}, {1024, 40, 2304, 1024}}, {1100, -60}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogOnTwoMonitorsTest,
+                         testing::Combine(testing::ValuesIn(dialogCases), testing::ValuesIn(desktopCases)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
+                         });
 
 // --- the add dialog -----------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "forms/ModalGuard.h"
 #include "sys/Dpi.h"
 #include "sys/Exceptions.h"
+#include "sys/Monitor.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,8 +36,6 @@ void TrimSystemMenu(HWND window)
             DeleteMenu(menu, static_cast<UINT>(index), MF_BYPOSITION);
     }
 }
-
-int NotNegative(int coordinate) { return std::max(coordinate, 0); }
 
 }  // namespace
 
@@ -252,12 +251,16 @@ void TForm::PlaceAtFirstShowing()
     GetWindowRect(Handle(), &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT start = area;  // the top left corner is kept inside it
     const TFormOwner* owner = TFormOwner::Current();
-    if (settings_.position == TPosition::MainFormCenter && owner && owner->MainForm() && owner->MainForm()->Handle())
+    if (settings_.position == TPosition::MainFormCenter && owner && owner->MainForm() && owner->MainForm()->Handle()) {
         GetWindowRect(owner->MainForm()->Handle(), &area);
+        start = WorkAreaOf(owner->MainForm()->Handle());
+    }
     const int x = area.left + (area.right - area.left - width) / 2;
     const int y = area.top + (area.bottom - area.top - height) / 2;
-    SetWindowPos(Handle(), nullptr, NotNegative(x), NotNegative(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, std::max<int>(x, start.left), std::max<int>(y, start.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show(int showCommand)

@@ -23,8 +23,10 @@ enum class TBorderStyle {
 };
 
 enum class TPosition {
-    ScreenCenter,    // centred on the primary screen at the first showing
-    MainFormCenter,  // centred on the main form at the first showing, later where it was
+    // Centred at the first showing, later where it was; the top left corner
+    // is kept on the screen (the main form's monitor's work area).
+    ScreenCenter,    // on the primary screen
+    MainFormCenter,  // on the main form
 };
 
 struct FormSettings {
