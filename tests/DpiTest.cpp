@@ -4,11 +4,13 @@
 // program in their own prefixes at 96 DPI and in prefixes of 144 and 192 DPI
 // (lanes named <code page>-dpi<N>).
 
+#include "support/ImportSeam.h"
 #include "support/MainWindowFixture.h"
 #include "support/TavrelProcess.h"
 
 #include "app/About.h"
 #include "app/Add.h"
+#include "forms/MessageDialog.h"
 #include "sys/DeviceContext.h"
 #include "sys/SystemLibrary.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -86,6 +89,60 @@ void ExpectBounds(HWND control, const RECT& expected, const char* name)
 }
 
 COLORREF PixelOf(HWND window, int x, int y) { return GetPixel(WindowDC(window).get(), x, y); }
+
+// The picture that the icon group `group` of `module` holds for `side`
+// pixels (the entry the system picks for that size), made at its own size.
+IconHandle IconPicture(HMODULE module, const wchar_t* group, int side)
+{
+    const auto resource = [module](HRSRC found) { return static_cast<BYTE*>(LockResource(LoadResource(module, found))); };
+    BYTE* directory = resource(FindResourceW(module, group, RT_GROUP_ICON));
+    const int id = directory ? LookupIconIdFromDirectoryEx(directory, TRUE, side, side, LR_DEFAULTCOLOR) : 0;
+    const HRSRC entry = FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON);
+    if (!entry)
+        return {};
+    return IconHandle(CreateIconFromResourceEx(resource(entry), SizeofResource(module, entry), TRUE, 0x00030000, 0, 0,
+                                               LR_DEFAULTCOLOR));
+}
+
+// The icon drawn `side` pixels square on the forms' colour.
+std::vector<std::uint32_t> DrawnOnFormColour(HICON icon, int side)
+{
+    WindowDC screen(nullptr);
+    MemoryDC canvas(screen.get());
+    Bitmap pixels(CreateCompatibleBitmap(screen.get(), side, side));
+    Selection into(canvas.get(), pixels.get());
+    const RECT whole{0, 0, side, side};
+    FillRect(canvas.get(), &whole, GetSysColorBrush(COLOR_BTNFACE));
+    DrawIconEx(canvas.get(), 0, 0, icon, side, side, 0, nullptr, DI_NORMAL);
+    return PixelsOf(canvas.get(), whole);
+}
+
+int Width(HICON icon)
+{
+    ICONINFO parts{};
+    if (!GetIconInfo(icon, &parts))
+        return 0;
+    BITMAP colour{};
+    GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof colour, &colour);
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+    return colour.bmWidth;
+}
+
+// The image shows the group's own picture for its size, not its 32-pixel
+// one stretched, which the comparison tells apart wherever the two differ.
+void ExpectIconPicture(HWND image, HMODULE module, const wchar_t* group, int side)
+{
+    UpdateWindow(image);
+    const IconHandle own = IconPicture(module, group, side), small = IconPicture(module, group, 32);
+    ASSERT_TRUE(own && small);
+    const std::vector<std::uint32_t> expected = DrawnOnFormColour(own.get(), side);
+    if (Width(own.get()) != 32) {
+        ASSERT_NE(expected, DrawnOnFormColour(small.get(), side)) << "the 32-pixel picture stretched looks the same";
+    }
+    EXPECT_TRUE(PixelsOf(WindowDC(image).get(), RECT{0, 0, side, side}) == expected)
+        << "the image is not the picture of " << side << " pixels";
+}
 
 class DpiTest : public MainWindowTest {
 protected:
@@ -161,8 +218,7 @@ protected:
     }
 
     // The roof fills the scaled box: red at its top, white under the peak's
-    // band, blue at its foot; the icon is the program's icon of that size,
-    // drawn whole.
+    // band, blue at its foot; the icon is the program's picture of that size.
     static void ExpectPicturesDrawnAt(int dpi)
     {
         HWND roof = AboutForm->Image2.Handle();
@@ -173,24 +229,7 @@ protected:
         EXPECT_EQ(PixelOf(roof, middle, side - 2), RGB(0, 0, 255));
         EXPECT_EQ(PixelOf(roof, side - 1, side - 1), RGB(0, 0, 255)) << "the picture fills the whole box";
 
-        HWND icon = AboutForm->Image1.Handle();
-        UpdateWindow(icon);
-        WindowDC screen(nullptr);
-        MemoryDC expected(screen.get());
-        Bitmap canvas(CreateCompatibleBitmap(screen.get(), side, side));
-        Selection into(expected.get(), canvas.get());
-        const RECT whole{0, 0, side, side};
-        FillRect(expected.get(), &whole, GetSysColorBrush(COLOR_BTNFACE));
-        DrawIconEx(expected.get(), 0, 0, Application->IconOfSize(side), side, side, 0, nullptr, DI_NORMAL);
-        EXPECT_TRUE(PixelsOf(WindowDC(icon).get(), whole) == PixelsOf(expected.get(), whole))
-            << "Image1 is not the program's icon drawn at " << side << " pixels";
-        ICONINFO parts{};
-        ASSERT_TRUE(GetIconInfo(Application->IconOfSize(side), &parts));
-        BITMAP colour{};
-        GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof colour, &colour);
-        EXPECT_EQ(colour.bmWidth, side) << "the icon is loaded at its size, not stretched";
-        DeleteObject(parts.hbmColor);
-        DeleteObject(parts.hbmMask);
+        ExpectIconPicture(AboutForm->Image1.Handle(), GetModuleHandleW(nullptr), L"MAINICON", side);
     }
 
     void ExpectMainWindowAt(int dpi) const
@@ -278,6 +317,66 @@ TEST_F(DpiTest, AboutBoxOpensInProportionWithPicturesDrawnForTheDpi)
     Start({});
     InAboutBox([&] { ExpectAboutBoxAt(LaneDpi()); });
 }
+
+// --- the error display's icon ---------------------------------------------------
+
+// Windows' cache of shared icons answers a system icon's name with the size
+// it first loaded, whatever size is asked (Wine keeps one for each size):
+// here 32 pixels, as a message box at 96 DPI leaves it.
+ImportSeam* sharedIconSeam = nullptr;
+
+HANDLE WINAPI SharedAsWindowsKeepsThem(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags)
+{
+    if (!module && type == IMAGE_ICON && (flags & LR_SHARED))
+        width = height = 32;
+    return sharedIconSeam->Original<decltype(LoadImageW)>()(module, name, type, width, height, flags);
+}
+
+HWND ErrorWindow() { return FindWindowW(L"TavrelForm", L"Error"); }
+
+HWND OwnerDrawnChild(HWND form)
+{
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW)
+            return child;
+    return nullptr;
+}
+
+ImportSeam* procedureSeam = nullptr;
+
+// Common controls as before Vista, without the loader that scales down.
+FARPROC WINAPI WithoutScaleDown(HMODULE module, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name) && std::strcmp(name, "LoadIconWithScaleDown") == 0)
+        return nullptr;
+    return procedureSeam->Original<decltype(GetProcAddress)>()(module, name);
+}
+
+class ErrorIconTest : public DpiTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ErrorIconTest, IsTheSystemsPictureForTheDpi)
+{
+    Start({});
+    ImportSeam shared("user32.dll", "LoadImageW", reinterpret_cast<const void*>(&SharedAsWindowsKeepsThem));
+    sharedIconSeam = &shared;
+    std::optional<ImportSeam> older;
+    if (!GetParam()) {
+        older.emplace("kernel32.dll", "GetProcAddress", reinterpret_cast<const void*>(&WithoutScaleDown));
+        procedureSeam = &*older;
+    }
+    const int side = Scaled(32);
+    InModal(ErrorWindow, [] { ShowErrorMessage(L"保存文件时出错!"); }, [&] {
+        HWND icon = OwnerDrawnChild(ErrorWindow());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(SizeOf(ClientRectOf(icon)).cx, side);
+        ExpectIconPicture(icon, GetModuleHandleW(L"user32.dll"), MAKEINTRESOURCEW(32513), side);  // IDI_HAND
+        PostMessageW(ErrorWindow(), WM_CLOSE, 0, 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrorDisplay, ErrorIconTest, testing::Bool(), [](const auto& test) {
+    return test.param ? "ScaledDownByTheCommonControls" : "CopiedFromItsResourceWithoutThem";
+});
 
 // The program itself, with its manifest, started as its own process.
 TEST(DpiProcessTest, TheProgramStartsInProportion)

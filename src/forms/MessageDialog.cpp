@@ -4,6 +4,7 @@
 #include "forms/Form.h"
 #include "forms/Image.h"
 #include "forms/Label.h"
+#include "forms/SystemIcon.h"
 #include "sys/Dpi.h"
 
 #include <algorithm>
@@ -35,8 +36,9 @@ public:
           message_(*this, POINT{0, 0}, text),
           button_(*this, Bounds(0, 0, buttonWidth, buttonHeight), L"&Yes")
     {
-        icon_.SetIcon([](int pixels) {
-            return static_cast<HICON>(LoadImageW(nullptr, IDI_HAND, IMAGE_ICON, pixels, pixels, LR_SHARED));
+        icon_.SetIcon([this](int pixels) {
+            errorIcon_ = SystemIconOfSize(IDI_HAND, pixels);
+            return errorIcon_.get();
         });
         button_.MakeDefault();
         button_.OnClick = [this] { Close(); };
@@ -59,6 +61,7 @@ private:
         SetClientSize(width, buttonTop + buttonHeight + margin);
     }
 
+    IconHandle errorIcon_;  // the icon of the size the image asked for last
     TImage icon_;
     TLabel message_;
     TButton button_;
