@@ -144,6 +144,43 @@ void ExpectIconPicture(HWND image, HMODULE module, const wchar_t* group, int sid
         << "the image is not the picture of " << side << " pixels";
 }
 
+// One past the rightmost column of `area` that holds a pixel other than the
+// forms' colour; 0 for none.
+int InkRight(HDC dc, const RECT& area)
+{
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    for (int x = area.right - 1; x >= area.left; --x)
+        for (int y = area.top; y < area.bottom; ++y)
+            if (GetPixel(dc, x, y) != background)
+                return x + 1;
+    return 0;
+}
+
+// Sized to its text in its font: the label shows all of the text that a
+// line of room to spare shows (nothing cut off or wrapped), and ends where
+// the text's last stroke does.
+void ExpectSizedToItsText(HWND label)
+{
+    UpdateWindow(label);
+    const SIZE size = SizeOf(ClientRectOf(label));
+    const int shown = InkRight(WindowDC(label).get(), RECT{0, 0, size.cx, size.cy});
+
+    const std::wstring text = WindowText(label);
+    WindowDC screen(nullptr);
+    MemoryDC canvas(screen.get());
+    const RECT roomy{0, 0, 2 * size.cx + 64, size.cy};
+    Bitmap pixels(CreateCompatibleBitmap(screen.get(), roomy.right, roomy.bottom));
+    Selection into(canvas.get(), pixels.get());
+    FillRect(canvas.get(), &roomy, GetSysColorBrush(COLOR_BTNFACE));
+    Selection font(canvas.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SetBkMode(canvas.get(), TRANSPARENT);
+    TextOutW(canvas.get(), 0, 0, text.c_str(), static_cast<int>(text.size()));
+    const int whole = InkRight(canvas.get(), roomy);
+
+    EXPECT_EQ(shown, whole) << "the label cuts its text off";
+    EXPECT_LE(size.cx - whole, 3) << "the label is wider than its text";
+}
+
 class DpiTest : public MainWindowTest {
 protected:
     // Sends the main form (or a dialog) what Windows sends when it moves to
@@ -151,7 +188,7 @@ protected:
     static void MoveToDpi(HWND form, int dpi, RECT suggested)
     {
         SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-        Pump(100);
+        ProcessMessages();
     }
 
     int ItemHeight() const { return static_cast<int>(SendMessageW(ListWindow(), LB_GETITEMHEIGHT, 0, 0)); }
@@ -184,6 +221,11 @@ protected:
     void ExpectAddDialogAt(int dpi) const
     {
         ExpectClientSizeAt(AddWindow(), dpi, 385, 86);
+        ExpectAddDialogControlsAt(dpi);
+    }
+
+    void ExpectAddDialogControlsAt(int dpi) const
+    {
         ExpectBounds(AddForm->UrlPath.Handle(), ScaledBounds(dpi, 16, 16, 345, 20), "UrlPath");
         ExpectBounds(AddForm->Button1.Handle(), ScaledBounds(dpi, 192, 48, 73, 25), "Button1");
         ExpectBounds(AddForm->Button2.Handle(), ScaledBounds(dpi, 288, 48, 73, 25), "Button2");
@@ -194,6 +236,11 @@ protected:
     void ExpectAboutBoxAt(int dpi) const
     {
         ExpectClientSizeAt(AboutWindow(), dpi, 294, 171);
+        ExpectAboutBoxControlsAt(dpi);
+    }
+
+    void ExpectAboutBoxControlsAt(int dpi) const
+    {
         ExpectBounds(AboutForm->Image1.Handle(), ScaledBounds(dpi, 24, 8, 32, 32), "Image1");
         ExpectBounds(AboutForm->Image2.Handle(), ScaledBounds(dpi, 24, 56, 32, 32), "Image2");
         ExpectBounds(AboutForm->Button1.Handle(), ScaledBounds(dpi, 200, 136, 75, 25), "Button1");
@@ -206,13 +253,7 @@ protected:
             EXPECT_EQ(bounds.left, At(dpi, at.x));
             EXPECT_EQ(bounds.top, At(dpi, at.y));
             EXPECT_EQ(ControlFontHeight(label->Handle()), -At(dpi, 12));
-            // Sized to its text in the font of that DPI.
-            const std::wstring text = WindowText(label->Handle());
-            WindowDC screen(nullptr);
-            Selection font(screen.get(), AboutForm->FontHandle());
-            SIZE extent{};
-            GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &extent);
-            EXPECT_EQ(SizeOf(bounds).cx, extent.cx);
+            ExpectSizedToItsText(label->Handle());
         }
         ExpectPicturesDrawnAt(dpi);
     }
@@ -470,6 +511,18 @@ SIZE WindowsClientArea(HWND dialog, const RECT& suggested, int dpi)
     return {outer.cx - frameSize.cx, outer.cy - frameSize.cy};
 }
 
+// A dialog moved from `from` to `dpi` as Windows moves it takes the
+// rectangle suggested, in which its client area is its design size scaled.
+void ExpectMovedAsWindowsMovesIt(HWND dialog, int from, int dpi, int width, int height)
+{
+    const RECT suggested = MoveAsWindowsDoes(dialog, from, dpi);
+    const RECT window = WindowRectOf(dialog);
+    EXPECT_TRUE(EqualRect(&window, &suggested)) << "at " << dpi << " DPI";
+    const SIZE client = WindowsClientArea(dialog, suggested, dpi);
+    EXPECT_EQ(client.cx, At(dpi, width)) << "at " << dpi << " DPI";
+    EXPECT_EQ(client.cy, At(dpi, height)) << "at " << dpi << " DPI";
+}
+
 // Each form keeps its design size, scaled to the pixel, through moves
 // across monitors of 96, 144 and 192 DPI, as Windows makes them (each
 // dialog, kept between showings, moves along with the main window), and
@@ -484,14 +537,6 @@ TEST_F(DpiTest, EachFormKeepsItsScaledSizeToThePixelAsWindowsMovesIt)
     List().SetItemIndex(40);
     SendMessageW(ListWindow(), LB_SETTOPINDEX, 30, 0);
     const int top = TopLine();
-    const auto expectDialog = [](HWND dialog, int from, int dpi, int width, int height) {
-        const RECT suggested = MoveAsWindowsDoes(dialog, from, dpi);
-        const RECT window = WindowRectOf(dialog);
-        EXPECT_TRUE(EqualRect(&window, &suggested)) << "at " << dpi << " DPI";
-        const SIZE client = WindowsClientArea(dialog, suggested, dpi);
-        EXPECT_EQ(client.cx, At(dpi, width)) << "at " << dpi << " DPI";
-        EXPECT_EQ(client.cy, At(dpi, height)) << "at " << dpi << " DPI";
-    };
     int from = LaneDpi();
     for (const int dpi : {96, 144, 192, 96}) {
         const RECT suggested = MoveAsWindowsDoes(Main(), from, dpi);
@@ -502,8 +547,8 @@ TEST_F(DpiTest, EachFormKeepsItsScaledSizeToThePixelAsWindowsMovesIt)
         ExpectMainWindowAt(dpi);
         EXPECT_EQ(List().ItemIndex(), 40) << "at " << dpi << " DPI";
         EXPECT_EQ(TopLine(), top) << "at " << dpi << " DPI";
-        InAddDialog([&] { expectDialog(AddWindow(), from, dpi, 385, 86); });
-        InAboutBox([&] { expectDialog(AboutWindow(), from, dpi, 294, 171); });
+        InAddDialog([&] { ExpectMovedAsWindowsMovesIt(AddWindow(), from, dpi, 385, 86); });
+        InAboutBox([&] { ExpectMovedAsWindowsMovesIt(AboutWindow(), from, dpi, 294, 171); });
         from = dpi;
     }
     // Resized by the user, the main window takes its own size scaled.
@@ -542,28 +587,19 @@ TEST_F(DpiTest, AMoveThatBringsAboutAnotherEndsWhereTheSecondGoes)
     ExpectMainWindowAt(192);
 }
 
+// Each dialog, moved to a monitor of another DPI while it is up, makes its
+// fonts, sizes and pictures there.
 TEST_F(DpiTest, DialogsMakeTheirFontsAndSizesForTheNewDpi)
 {
     Start({});
     const int dpi = OtherDpi();
     InAddDialog([&] {
-        const RECT window = WindowRectOf(AddWindow());
-        RECT suggested{window.left, window.top, 0, 0};
-        RECT outer{0, 0, At(dpi, 385), At(dpi, 86)};
-        AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(AddWindow(), GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongW(AddWindow(), GWL_EXSTYLE)));
-        suggested.right = suggested.left + SizeOf(outer).cx;
-        suggested.bottom = suggested.top + SizeOf(outer).cy;
-        MoveToDpi(AddWindow(), dpi, suggested);
-        ExpectBounds(AddForm->UrlPath.Handle(), ScaledBounds(dpi, 16, 16, 345, 20), "UrlPath");
-        ExpectBounds(AddForm->Button2.Handle(), ScaledBounds(dpi, 288, 48, 73, 25), "Button2");
-        EXPECT_EQ(ControlFontHeight(AddForm->UrlPath.Handle()), -At(dpi, 12));
+        ExpectMovedAsWindowsMovesIt(AddWindow(), LaneDpi(), dpi, 385, 86);
+        ExpectAddDialogControlsAt(dpi);
     });
     InAboutBox([&] {
-        MoveToDpi(AboutWindow(), dpi, WindowRectOf(AboutWindow()));
-        ExpectBounds(AboutForm->Image2.Handle(), ScaledBounds(dpi, 24, 56, 32, 32), "Image2");
-        ExpectBounds(AboutForm->Button1.Handle(), ScaledBounds(dpi, 200, 136, 75, 25), "Button1");
-        ExpectPicturesDrawnAt(dpi);
+        ExpectMovedAsWindowsMovesIt(AboutWindow(), LaneDpi(), dpi, 294, 171);
+        ExpectAboutBoxControlsAt(dpi);
     });
 }
 

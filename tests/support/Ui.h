@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+// Handles the messages waiting, and returns.
+void ProcessMessages();
 // Runs the application's message handling for a while.
 void Pump(int milliseconds = 150);
 // Pumps until `done` holds or the time is up; returns whether it held.
