@@ -585,16 +585,45 @@ private:
     std::thread thread_;
 };
 
+// Notes, while it lives, where the mouse was at each move that the window
+// has handled (its handling returned).
+class MovesHandled {
+public:
+    explicit MovesHandled(HWND window) : window_(window)
+    {
+        SetWindowSubclass(window_, Noting, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~MovesHandled() { RemoveWindowSubclass(window_, Noting, reinterpret_cast<UINT_PTR>(this)); }
+    MovesHandled(const MovesHandled&) = delete;
+    MovesHandled& operator=(const MovesHandled&) = delete;
+
+    bool Reached(POINT point) const { return last_.x == point.x && last_.y == point.y; }
+
+private:
+    static LRESULT CALLBACK Noting(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+    {
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        if (message == WM_MOUSEMOVE)
+            reinterpret_cast<MovesHandled*>(self)->last_ = {static_cast<short>(LOWORD(lParam)),
+                                                            static_cast<short>(HIWORD(lParam))};
+        return result;
+    }
+
+    HWND window_;
+    POINT last_{-1, -1};
+};
+
 TEST_F(TooltipTest, ATooltipThatCannotBeMadeIsReportedOnceNotAtEveryMove)
 {
     HintedList hinted;
     ImportSeam seam("user32.dll", "CreateWindowExW", reinterpret_cast<const void*>(CreateWindowRefusingTooltips));
     creating = &seam;
     BoxCloser boxes(GetCurrentThreadId());
-    MoveMouseTo(hinted.list.Handle(), {50, 20});
-    Pump(800);
-    MoveMouseTo(hinted.list.Handle(), {70, 40});
-    Pump(800);
+    MovesHandled moves(hinted.list.Handle());
+    for (const POINT to : {POINT{50, 20}, POINT{70, 40}}) {
+        MoveMouseTo(hinted.list.Handle(), to);
+        ASSERT_TRUE(PumpUntil([&] { return moves.Reached(to); })) << "the list never handled the move";
+    }
     EXPECT_EQ(boxes.Stop(), 1) << "error boxes while the mouse moved";
     EXPECT_EQ(boxes.FirstText(), ErrorDisplayText(EOSError(ERROR_NOT_ENOUGH_MEMORY).Message()))
         << "the system's text for the failure the refused call gave";
@@ -612,8 +641,7 @@ TEST_F(TooltipTest, ClosingTheFormDestroysNoWindowTwice)
     {
         HintedList hinted;
         MoveMouseTo(hinted.list.Handle(), {50, 20});
-        Pump(300);
-        ASSERT_NE(FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr), nullptr);
+        ASSERT_TRUE(PumpUntil([] { return FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr) != nullptr; }));
         DestroyWindow(hinted.form.Handle());
     }
     EXPECT_EQ(windowCalls.destroysOfNoWindow, 0);

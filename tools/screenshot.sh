@@ -29,14 +29,44 @@ key='HKCU\Software\Microsoft\Internet Explorer\TypedURLs'
     done
 } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$prefix/drive_c/tavrel-screenshot.reg"
 "$WINE" regedit /S 'C:\tavrel-screenshot.reg' </dev/null >/dev/null 2>&1
+# The screen once it has stopped changing: two pictures alike, 0.2 s apart
+# (at most 10 s).
+picture() { import -window root png:- | md5sum; }
+settled() {
+    local last now tries=0
+    last=$(picture)
+    while ((tries++ < 50)); do
+        sleep 0.2
+        now=$(picture)
+        [[ $now == "$last" ]] && return 0
+        last=$now
+    done
+    echo "screenshot.sh: the screen still changes after 10 s" >&2
+}
+# Each key's answer: the screen changes (at most 10 s), then settles.
+changed_from() {
+    local tries=0
+    while ((tries++ < 50)); do
+        [[ $(picture) != "$1" ]] && return 0
+        sleep 0.2
+    done
+    echo "screenshot.sh: nothing on the screen changed after '$2'" >&2
+}
 LC_ALL=zh_CN.UTF-8 "$WINE" "$build/src/Tavrel.exe" </dev/null >/dev/null 2>&1 &
-sleep 3
+if ! timeout 60 xdotool search --sync --onlyvisible --name '^VelmorTavrel' >/dev/null; then
+    echo "screenshot.sh: Tavrel's window did not appear within 60 s" >&2
+    kill %1 2>/dev/null || true
+    exit 1
+fi
+settled
 for keys in "${@:3}"; do
+    before=$(picture)
     case $keys in
     type:*) xdotool type --delay 50 "${keys#type:}" ;;
     *) xdotool key --delay 100 $keys ;;
     esac
-    sleep 1
+    changed_from "$before" "$keys"
+    settled
 done
 import -window root "$out"
 "$WINE" reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
