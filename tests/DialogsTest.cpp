@@ -187,9 +187,9 @@ TEST_P(BothDialogsTest, MainWindowShortcutsDoNothingWhileItIsUp)
     Start({"a", "b"});
     Tick({0});
     EXPECT_FALSE(InDialog([&] {
-        PressKeys({VK_DELETE});
-        PressKeys({VK_CONTROL, 'A'});
-        PressKeys({VK_F1});
+        PressKeysUntilTaken({VK_DELETE});
+        PressKeysUntilTaken({VK_CONTROL, 'A'});
+        PressKeysUntilTaken({VK_F1});
     }));
     EXPECT_EQ(Lines(), (Texts{"a", "b"}));
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false}));
@@ -199,7 +199,7 @@ TEST_P(BothDialogsTest, MainWindowShortcutsDoNothingWhileItIsUp)
 TEST_P(BothDialogsTest, EscDoesNothingAltF4AndTheCloseBoxClose)
 {
     Start({"a"});
-    EXPECT_FALSE(InDialog([] { PressKeys({VK_ESCAPE}); })) << "Esc";
+    EXPECT_FALSE(InDialog([] { PressKeysUntilTaken({VK_ESCAPE}); })) << "Esc";
     EXPECT_TRUE(InDialog([] { PressKeys({VK_MENU, VK_F4}); })) << "Alt+F4";
     EXPECT_TRUE(IsWindowVisible(Main())) << "Alt+F4 in a dialog must not reach File → Exit";
     EXPECT_FALSE(Application->Terminated());

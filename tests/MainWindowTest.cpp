@@ -665,7 +665,7 @@ TEST_F(MainWindowTest, ExitAltF4AndTheCloseBoxAllEndTheProgram)
     for (const ExitCase& exitCase : cases) {
         Start({"a"});
         HWND main = Main();
-        PressKeys({VK_F4});
+        PressKeysUntilTaken({VK_F4});
         EXPECT_FALSE(application_->Terminated()) << "F4 alone is no shortcut";
         exitCase.exit(main);
         EXPECT_TRUE(PumpUntil([&] { return application_->Terminated(); })) << exitCase.name;

@@ -459,8 +459,11 @@ protected:
             ASSERT_NE(message, nullptr);
             Sleep(200);
             seen = ReadForm(message, Main());
-            SendKeys({VK_ESCAPE});
-            Sleep(300);
+            {
+                KeysTaken taken(uiThread_);
+                SendKeys({VK_ESCAPE});
+                EXPECT_TRUE(taken.Handled(VK_ESCAPE, Main())) << "the program never had the Esc";
+            }
             escLeftItOpen = IsWindowVisible(message) != FALSE;
             close(message);
             closed = WaitUntil([&] { return !IsWindowVisible(message); });

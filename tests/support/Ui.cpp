@@ -4,6 +4,10 @@
 #include "sys/DeviceContext.h"
 #include "sys/Handles.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -94,6 +98,16 @@ void PressKeys(std::initializer_list<WORD> keys)
 {
     SendKeys(keys);
     Pump(100);
+}
+
+void PressKeysUntilTaken(std::initializer_list<WORD> keys)
+{
+    const KeysTaken taken(GetCurrentThreadId());
+    SendKeys(keys);
+    // The first key pressed is the last released.
+    if (!PumpUntil([&] { return taken.Taken(*keys.begin()); }))
+        ADD_FAILURE() << "the program never took the keys pressed";
+    ProcessMessages();
 }
 
 void ChooseFromMenu(std::initializer_list<WORD> openKeys, WORD accessKey)
@@ -385,4 +399,39 @@ void ModalScript::CloseIfLeftOpen()
         leftOpen_ = true;
         PostMessageW(dialog_(), WM_CLOSE, 0, 0);
     }
+}
+
+namespace {
+std::array<std::atomic<int>, 256> releasesTaken{};
+}
+
+KeysTaken::KeysTaken(DWORD threadId)
+{
+    for (auto& count : releasesTaken)
+        count = 0;
+    hook_ = SetWindowsHookExW(WH_GETMESSAGE, Taking, nullptr, threadId);
+}
+
+KeysTaken::~KeysTaken()
+{
+    if (hook_)
+        UnhookWindowsHookEx(hook_);
+}
+
+LRESULT CALLBACK KeysTaken::Taking(int code, WPARAM removal, LPARAM message)
+{
+    const auto* taken = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && (taken->message == WM_KEYUP || taken->message == WM_SYSKEYUP))
+        ++releasesTaken[taken->wParam & 0xFF];
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+bool KeysTaken::Taken(WORD key) const { return releasesTaken[key & 0xFF] > 0; }
+
+bool KeysTaken::Handled(WORD key, HWND window, int timeoutMs) const
+{
+    if (!hook_ || !WaitUntil([this, key] { return Taken(key); }, timeoutMs))
+        return false;
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeoutMs), &answer) != 0;
 }

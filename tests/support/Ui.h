@@ -23,6 +23,10 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 void SendKeys(std::initializer_list<WORD> keys);
 // The same, then lets the program handle them.
 void PressKeys(std::initializer_list<WORD> keys);
+// The same, for a test that shows the keys did nothing: on the program's
+// thread, outside a menu's loop, waits until the program has taken the last
+// release from its queue and handled what waits after it.
+void PressKeysUntilTaken(std::initializer_list<WORD> keys);
 // Opens a menu by its keys and chooses an entry by its access key, typed
 // ahead so that the menu's own loop reads it.
 void ChooseFromMenu(std::initializer_list<WORD> openKeys, WORD accessKey);
@@ -54,6 +58,28 @@ std::vector<std::uint32_t> PixelsOf(HDC source, const RECT& area);
 // of the list's size from where the list draws a line's text: the pixels
 // from there to the line's end.
 std::vector<std::uint32_t> SystemDrawing(const std::wstring& text, HFONT font, SIZE line, int textLeft);
+
+// While it lives, notes each release of a key that a thread of this process
+// takes from its queue: proof that the thread had the key, for tests that
+// show a key did nothing.
+class KeysTaken {
+public:
+    explicit KeysTaken(DWORD threadId);
+    ~KeysTaken();
+    KeysTaken(const KeysTaken&) = delete;
+    KeysTaken& operator=(const KeysTaken&) = delete;
+
+    // Whether the thread has taken the release of `key` since this object was made.
+    bool Taken(WORD key) const;
+    // Waits until the thread has taken the release of `key` since this
+    // object was made, and has handled it: it has answered a message sent
+    // to `window` (one of its own) after it. Returns whether that happened in time.
+    bool Handled(WORD key, HWND window, int timeoutMs = 3000) const;
+
+private:
+    static LRESULT CALLBACK Taking(int code, WPARAM removal, LPARAM message);
+    HHOOK hook_;
+};
 
 // Watches from a second thread for a window of the given class to appear
 // among the top-level windows of the test's thread, then runs `act` on it
