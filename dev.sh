@@ -16,6 +16,7 @@ cd "$ROOT"  # where the presets are
 BUILD=${TAVREL_BUILD:-$ROOT/build}
 CLANG_BUILD=$ROOT/build-clang
 I686_BUILD=$ROOT/build-i686
+X86_LANES=$BUILD/tests/x86  # the 32-bit lanes' entries, run in a folder of their own
 
 say() { echo "dev.sh: $*" >&2; }
 
@@ -136,9 +137,9 @@ x86_lanes() {
     noted "build GCC i686" build_i686 || status=1
     wait $wine32 || status=1
     ((status == 0)) || return 1
-    x86_runs >"$BUILD/x86-lanes-run.txt"
-    run_preset x86 x86 "$BUILD" || true
-    cat "$BUILD/x86-lanes-run.txt" >>"$BUILD/ctest-x86.log"  # which way they ran
+    x86_runs >"$X86_LANES/x86-lanes-run.txt"
+    run_preset x86 x86 "$X86_LANES" || true
+    cat "$X86_LANES/x86-lanes-run.txt" >>"$X86_LANES/ctest-x86.log"  # which way they ran
 }
 # How the 32-bit lanes run their program, as the kernel hands it over now.
 x86_runs() {
@@ -214,9 +215,9 @@ run_tests() {
         while IFS=$'\t' read -r name seconds result; do
             note_stage "$name (beside)" "$seconds" "$result"
         done <"$BUILD/beside.times"
-        if [[ -f $BUILD/ctest-x86.result ]]; then
-            say "x86: $(cat "$BUILD/x86-lanes-run.txt")"
-            report x86 "$BUILD" || status=1
+        if [[ -f $X86_LANES/ctest-x86.result ]]; then
+            say "x86: $(cat "$X86_LANES/x86-lanes-run.txt")"
+            report x86 "$X86_LANES" || status=1
         fi
         ((beside_status == 0)) || { cat "$BUILD/beside.log" >&2; status=1; }
         if ((status == 0)); then
