@@ -116,13 +116,12 @@ report() {
     return 1
 }
 
-# What runs beside the GCC lanes, at a lower priority, each step noted in
-# BUILD/beside.times and its output in BUILD/beside.log, in three strands:
-# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build (made
-# before the lanes already, so only checked here) side by side, then the
-# 32-bit lanes; the Clang build, its prefixes made and its
-# tests listed ahead of its run, then the checks of the exes; ./dev.sh run
-# as a newcomer.
+# What runs beside the GCC lanes, each step noted in BUILD/beside.times and
+# its output in BUILD/beside.log, in three strands: 32-bit Wine (which only
+# the 32-bit lanes use) and the 32-bit build (made before the lanes already,
+# so only checked here) side by side, then the 32-bit lanes; at a lower
+# priority, the Clang build, its prefixes made and its tests listed ahead of
+# its run, then the checks of the exes; and ./dev.sh run as a newcomer.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
     shift
@@ -157,11 +156,7 @@ clang_ahead() {
     ctest --preset clang -N >/dev/null
 }
 beside_the_lanes() {
-    : >"$BUILD/beside.times"
-    : >"$BUILD/beside.log"
-    local status=0 x86 headless
-    x86_lanes &
-    x86=$!
+    local status=0 headless
     noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
     headless=$!
     if noted "build Clang x86-64" build_clang; then
@@ -171,7 +166,6 @@ beside_the_lanes() {
         status=1
     fi
     wait $headless || status=1
-    wait $x86 || status=1
     return $status
 }
 
@@ -206,11 +200,18 @@ run_tests() {
         run_preset gcc gcc "$BUILD" "$@" || true
         report gcc "$BUILD" || status=1
     else
+        : >"$BUILD/beside.times"
+        : >"$BUILD/beside.log"
+        # The 32-bit lanes take longest beside the others (their program runs
+        # under an emulator here), so they keep the normal priority.
+        x86_lanes &
+        local x86=$!
         (renice -n 10 -p "$BASHPID" >/dev/null; beside_the_lanes) &
         local beside=$! beside_status=0
         run_preset gcc gcc "$BUILD" || true
         report gcc "$BUILD" || status=1
         wait $beside || beside_status=$?
+        wait $x86 || beside_status=1
         local name seconds result
         while IFS=$'\t' read -r name seconds result; do
             note_stage "$name (beside)" "$seconds" "$result"
