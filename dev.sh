@@ -49,13 +49,17 @@ build_gcc() { "$ROOT/tools/provision.sh" && build gcc "$BUILD"; }
 build_clang() { build clang "$CLANG_BUILD"; }
 build_i686() { build i686 "$I686_BUILD" Tavrel TypedUrlStoreTest; }
 # The GCC build and, side by side with it, the 32-bit build that the 32-bit
-# lanes run, so that those lanes wait for no build beside the others.
-build_gcc_and_i686() {
-    local i686 status=0
+# lanes run and the Clang build, so that nothing beside the lanes waits for a
+# build (a build beside them, at a lower priority, took four times as long).
+build_all() {
+    local i686 clang status=0
     build_i686 &
     i686=$!
+    build_clang &
+    clang=$!
     build gcc "$BUILD" || status=1
     wait $i686 || status=1
+    wait $clang || status=1
     return $status
 }
 
@@ -120,8 +124,8 @@ report() {
 # its output in BUILD/beside.log, in three strands: 32-bit Wine (which only
 # the 32-bit lanes use) and the 32-bit build (made before the lanes already,
 # so only checked here) side by side, then the 32-bit lanes; at a lower
-# priority, the Clang build, its prefixes made and its tests listed ahead of
-# its run, then the checks of the exes; and ./dev.sh run as a newcomer.
+# priority, the Clang build's prefixes made and its tests listed ahead of its
+# run, then the checks of the exes; and ./dev.sh run as a newcomer.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
     shift
@@ -159,12 +163,8 @@ beside_the_lanes() {
     local status=0 headless
     noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
     headless=$!
-    if noted "build Clang x86-64" build_clang; then
-        noted "Clang build's prefixes and listing" clang_ahead || status=1
-        noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
-    else
-        status=1
-    fi
+    noted "Clang build's prefixes and listing" clang_ahead || status=1
+    noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
     wait $headless || status=1
     return $status
 }
@@ -191,7 +191,7 @@ run_tests() {
     if (($# > 0)); then
         timed "build GCC x86-64" build gcc "$BUILD" || return 1
     else
-        timed "build GCC x86-64 and i686" build_gcc_and_i686 || return 1
+        timed "build GCC x86-64, i686 and Clang" build_all || return 1
     fi
     trap stop_lanes EXIT
     # Listed once, before two runs would list (and write the lists) together.
