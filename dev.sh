@@ -121,11 +121,12 @@ report() {
 }
 
 # What runs beside the GCC lanes, each step noted in BUILD/beside.times and
-# its output in BUILD/beside.log, in three strands: 32-bit Wine (which only
+# its output in BUILD/beside.log, in four strands: 32-bit Wine (which only
 # the 32-bit lanes use) and the 32-bit build (made before the lanes already,
 # so only checked here) side by side, then the 32-bit lanes; at a lower
-# priority, the Clang build's prefixes made and its tests listed ahead of its
-# run, then the checks of the exes; and ./dev.sh run as a newcomer.
+# priority, side by side: the Clang build's prefixes made and its tests
+# listed ahead of its run, the checks of the exes, and ./dev.sh run as a
+# newcomer.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
     shift
@@ -160,11 +161,13 @@ clang_ahead() {
     ctest --preset clang -N >/dev/null
 }
 beside_the_lanes() {
-    local status=0 headless
+    local status=0 headless clang
     noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
     headless=$!
-    noted "Clang build's prefixes and listing" clang_ahead || status=1
+    noted "Clang build's prefixes and listing" clang_ahead &
+    clang=$!
     noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
+    wait $clang || status=1
     wait $headless || status=1
     return $status
 }
