@@ -198,4 +198,43 @@ TEST_F(ProcessTest, OpensInTheWindowStateItWasStartedWith)
     }
 }
 
+
+// The add dialog up while the browser writes the run again and again (a
+// longer or a shorter part of it, some writes close on one another): the program
+// keeps running, the address is added after the run as it stands, and it
+// ends cleanly. (Once, from outside, the 32-bit program under qemu-user was
+// seen to end so.)
+TEST_F(ProcessTest, TheAddDialogStaysUpWhileTheBrowserWrites)
+{
+    SeedKey(typedUrlsPath, {{"url1", Sz("a.example")}});
+    TavrelProcess tavrel(SW_SHOWNORMAL);
+    ASSERT_NE(tavrel.Window(), nullptr);
+    SetForegroundWindow(tavrel.Window());
+    const HWND dialog = OpenAddDialog(tavrel);
+    ASSERT_TRUE(dialog) << "the add dialog";
+    const auto run = [](int write) {
+        KeyContents values;
+        for (int n = 1; n <= 1 + write % 7; ++n)
+            values["url" + std::to_string(n)] = Sz("w" + std::to_string(write) + "." + std::to_string(n));
+        return values;
+    };
+    KeyContents added = ReadKey(typedUrlsPath).value_or(KeyContents{});  // what the run holds at the end
+    for (int write = 0; write < 150; ++write) {
+        const KeyContents values = run(write);
+        SeedKey(typedUrlsPath, values);
+        for (const auto& [name, value] : values)
+            added[name] = value;
+        Sleep(write % 3 == 0 ? 5 : 40);
+        ASSERT_EQ(tavrel.WaitForExit(0), STILL_ACTIVE) << "the program ended at write " << write;
+    }
+    SendText(L"www.added.example");
+    Sleep(300);
+    SendKeys({VK_MENU, 'A'});
+    added["url" + std::to_string(added.size() + 1)] = Sz("www.added.example");
+    EXPECT_TRUE(WaitUntil([&] { return ReadKey(typedUrlsPath) == added; }, 20000)) << "the added address";
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 20000));
+    PostMessageW(tavrel.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(tavrel.WaitForExit(30000), 0u);
+}
+
 }  // namespace
