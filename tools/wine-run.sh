@@ -48,14 +48,17 @@ fi
 #   tools/test-prefix.reg), having printed nothing, so it never ran its main (a
 #   test program prints its first line there); run once more;
 # - in the 32-bit lanes under qemu-user, the emulator's crash of a 32-bit
-#   program that served a screen reader (see tests/CMakeLists.txt): the
+#   program that served a screen reader (see tests/x86/CMakeLists.txt): the
 #   output holds Wine's "partial write", or its report of the jump to
-#   address 1 that the crash makes; run up to three times. (qemu's
-#   "uncaught target signal" alone is no sign: every 32-bit program that
-#   answered a COM call prints it at its exit, its exit code already in.)
+#   address 1 that the crash makes, or qemu's own "uncaught target signal
+#   11" in a run that failed; run up to three times. (A fault in the
+#   program's own code never reaches qemu: Wine catches it and the program
+#   ends with the crash's status. qemu's line in a run that passed is the
+#   one every 32-bit program that answered a COM call prints at its exit,
+#   its exit code already in.)
 # Any other failure is the run's result.
 crash_status=5
-emulator_crash='wine client error: .*partial write|Unhandled illegal instruction at address 0+1 '
+emulator_crash='wine client error: .*partial write|Unhandled illegal instruction at address 0+1 |qemu: uncaught target signal 11 '
 under_emulator() {
     [[ ${TAVREL_LANE:-} == x86-* ]] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
