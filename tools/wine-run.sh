@@ -52,8 +52,9 @@ fi
 #   output holds Wine's "partial write", or its report of the jump to
 #   address 1 that the crash makes, or qemu's own "uncaught target signal
 #   11" in a run that failed; run up to three times. (A fault in the
-#   program's own code never reaches qemu: Wine catches it and the program
-#   ends with the crash's status. qemu's line in a run that passed is the
+#   program's own code never reaches qemu: Wine catches it, reports it at
+#   its own address, "Unhandled … at address 004015DF" for a write through
+#   a null pointer here, and ends the program. qemu's line in a run that passed is the
 #   one every 32-bit program that answered a COM call prints at its exit,
 #   its exit code already in.)
 # Any other failure is the run's result.
