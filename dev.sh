@@ -120,12 +120,13 @@ report() {
     return 1
 }
 
-# What runs beside the GCC lanes, each step noted in BUILD/beside.times and
-# its output in BUILD/beside.log, in four strands: 32-bit Wine (which only
-# the 32-bit lanes use) and the 32-bit build (made before the lanes already,
-# so only checked here) side by side, then the 32-bit lanes; at a lower
-# priority, side by side: the Clang build's prefixes made and its tests
-# listed ahead of its run, the checks of the exes, and ./dev.sh run as a
+# What runs beside the GCC lanes, at a lower priority, each step noted in
+# BUILD/beside.times and its output in BUILD/beside.log, in four strands:
+# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build (made
+# before the lanes already, so only checked here) side by side, then the
+# 32-bit lanes (at the normal priority their emulator's crash under load came
+# in two clean clones' runs of five); the Clang build's prefixes made and its
+# tests listed ahead of its run; the checks of the exes; ./dev.sh run as a
 # newcomer.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
@@ -205,9 +206,7 @@ run_tests() {
     else
         : >"$BUILD/beside.times"
         : >"$BUILD/beside.log"
-        # The 32-bit lanes take longest beside the others (their program runs
-        # under an emulator here), so they keep the normal priority.
-        x86_lanes &
+        (renice -n 10 -p "$BASHPID" >/dev/null; x86_lanes) &
         local x86=$!
         (renice -n 10 -p "$BASHPID" >/dev/null; beside_the_lanes) &
         local beside=$! beside_status=0

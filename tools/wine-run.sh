@@ -50,7 +50,8 @@ fi
 # - in the 32-bit lanes under qemu-user, the emulator's crash of a 32-bit
 #   program that served a screen reader (see tests/x86/CMakeLists.txt): the
 #   output holds Wine's "partial write", or its report of the jump to
-#   address 1 that the crash makes, or qemu's own "uncaught target signal
+#   address 1 that the crash makes (an illegal instruction or a breakpoint
+#   there), or qemu's own "uncaught target signal
 #   11" in a run that failed; run up to three times. (A fault in the
 #   program's own code never reaches qemu: Wine catches it, reports it at
 #   its own address, "Unhandled … at address 004015DF" for a write through
@@ -59,7 +60,7 @@ fi
 #   its exit code already in.)
 # Any other failure is the run's result.
 crash_status=5
-emulator_crash='wine client error: .*partial write|Unhandled illegal instruction at address 0+1 |qemu: uncaught target signal 11 '
+emulator_crash='wine client error: .*partial write|Unhandled [^(]* at address 0+1 |qemu: uncaught target signal 11 '
 under_emulator() {
     [[ ${TAVREL_LANE:-} == x86-* ]] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
