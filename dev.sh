@@ -125,7 +125,7 @@ report() {
 # 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build (made
 # before the lanes already, so only checked here) side by side, then the
 # 32-bit lanes (at the normal priority their emulator's crash under load came
-# in two clean clones' runs of five); the Clang build's prefixes made and its
+# in two of four clean clones' runs); the Clang build's prefixes made and its
 # tests listed ahead of its run; the checks of the exes; ./dev.sh run as a
 # newcomer.
 noted() {  # noted NAME COMMAND...
