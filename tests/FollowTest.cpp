@@ -404,21 +404,23 @@ void CALLBACK FlipUrl2(HWND, UINT, UINT_PTR timer, DWORD)
     flips.waiting = true;
 }
 
+struct VisibleCount {
+    const wchar_t* className;
+    int found = 0;
+};
+
+BOOL CALLBACK CountVisible(HWND window, LPARAM counting)
+{
+    auto& seen = *reinterpret_cast<VisibleCount*>(counting);
+    if (IsWindowVisible(window) && ClassOf(window) == seen.className)
+        ++seen.found;
+    return TRUE;
+}
+
 int VisibleWindows(DWORD thread, const wchar_t* className)
 {
-    struct Count {
-        const wchar_t* className;
-        int found = 0;
-    } count{className};
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM counting) {
-            auto& seen = *reinterpret_cast<Count*>(counting);
-            if (IsWindowVisible(window) && ClassOf(window) == seen.className)
-                ++seen.found;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    VisibleCount count{className};
+    EnumThreadWindows(thread, CountVisible, reinterpret_cast<LPARAM>(&count));
     return count.found;
 }
 
