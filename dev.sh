@@ -162,7 +162,11 @@ clang_ahead() {
     ctest --preset clang -N >/dev/null
 }
 beside_the_lanes() {
-    local status=0 headless clang
+    : >"$BUILD/beside.times"
+    : >"$BUILD/beside.log"
+    local status=0 x86 headless clang
+    x86_lanes &
+    x86=$!
     noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
     headless=$!
     noted "Clang build's prefixes and listing" clang_ahead &
@@ -170,6 +174,7 @@ beside_the_lanes() {
     noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
     wait $clang || status=1
     wait $headless || status=1
+    wait $x86 || status=1
     return $status
 }
 
@@ -204,16 +209,11 @@ run_tests() {
         run_preset gcc gcc "$BUILD" "$@" || true
         report gcc "$BUILD" || status=1
     else
-        : >"$BUILD/beside.times"
-        : >"$BUILD/beside.log"
-        (renice -n 10 -p "$BASHPID" >/dev/null; x86_lanes) &
-        local x86=$!
         (renice -n 10 -p "$BASHPID" >/dev/null; beside_the_lanes) &
         local beside=$! beside_status=0
         run_preset gcc gcc "$BUILD" || true
         report gcc "$BUILD" || status=1
         wait $beside || beside_status=$?
-        wait $x86 || beside_status=1
         local name seconds result
         while IFS=$'\t' read -r name seconds result; do
             note_stage "$name (beside)" "$seconds" "$result"
