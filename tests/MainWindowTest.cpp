@@ -81,9 +81,10 @@ TEST_F(MainWindowTest, ListsTheRunInRegistryOrderUnticked)
 
 TEST_F(MainWindowTest, MissingKeyOpensAnEmptyListWithoutMessage)
 {
-    WindowWatcher box(L"#32770", [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }, 1500);
+    // The load's message would come before the window opens, as in the next test.
+    WindowWatcher box(L"#32770", [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
     StartWithoutKey();
-    Pump(300);
+    ProcessMessages();
     EXPECT_FALSE(box.Seen());
     EXPECT_EQ(List().Count(), 0u);
 }
@@ -201,13 +202,15 @@ TEST_F(MainWindowTest, ErrorDisplayIsAnErrorBoxTitledTavrelWithEverythingElseDis
 TEST_F(MainWindowTest, SilentAbortShowsNothing)
 {
     Start({"a"});
-    WindowWatcher box(L"#32770", [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }, 800);
+    // The error display is modal: had it been shown, the watcher would have
+    // closed it before the handler returned.
+    WindowWatcher box(L"#32770", [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
     try {
         throw EAbort();
     } catch (...) {
         application_->HandleException();
     }
-    Pump(900);
+    ProcessMessages();
     EXPECT_FALSE(box.Seen());
 }
 
@@ -639,13 +642,19 @@ TEST_F(MainWindowTest, ShortcutsDoNothingWhileAModalWindowIsUp)
 {
     Start({"a", "b"});
     Tick({0});
+    const DWORD uiThread = GetCurrentThreadId();
+    bool handled = false;
     WindowWatcher box(L"#32770", [&](HWND dialog) {
-        PressKeys({VK_DELETE});
-        PressKeys({VK_CONTROL, 'A'});
+        const KeysTaken taken(uiThread);
+        SendKeys({VK_DELETE});
+        SendKeys({VK_CONTROL, 'A'});
+        handled = taken.Handled(VK_CONTROL, dialog);  // the last key released
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     application_->ShowException(L"modal");
-    Pump();
+    ASSERT_TRUE(box.WaitFinished());
+    EXPECT_TRUE(handled) << "the message box never took the keys";
+    ProcessMessages();
     EXPECT_EQ(Lines(), (Texts{"a", "b"}));
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false}));
 }

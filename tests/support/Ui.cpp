@@ -409,7 +409,7 @@ KeysTaken::KeysTaken(DWORD threadId)
 {
     for (auto& count : releasesTaken)
         count = 0;
-    hook_ = SetWindowsHookExW(WH_GETMESSAGE, Taking, nullptr, threadId);
+    hook_ = SetWindowsHookExW(WH_KEYBOARD, Taking, nullptr, threadId);
 }
 
 KeysTaken::~KeysTaken()
@@ -418,12 +418,14 @@ KeysTaken::~KeysTaken()
         UnhookWindowsHookEx(hook_);
 }
 
-LRESULT CALLBACK KeysTaken::Taking(int code, WPARAM removal, LPARAM message)
+// The keyboard hook is called for each key message a loop of the thread
+// takes from its queue, the system's own dialog loops' as well; bit 31 of
+// its keystroke flags marks a release.
+LRESULT CALLBACK KeysTaken::Taking(int code, WPARAM key, LPARAM flags)
 {
-    const auto* taken = reinterpret_cast<const MSG*>(message);
-    if (code == HC_ACTION && removal == PM_REMOVE && (taken->message == WM_KEYUP || taken->message == WM_SYSKEYUP))
-        ++releasesTaken[taken->wParam & 0xFF];
-    return CallNextHookEx(nullptr, code, removal, message);
+    if (code == HC_ACTION && (static_cast<DWORD>(flags) & 0x80000000u))
+        ++releasesTaken[key & 0xFF];
+    return CallNextHookEx(nullptr, code, key, flags);
 }
 
 bool KeysTaken::Taken(WORD key) const { return releasesTaken[key & 0xFF] > 0; }

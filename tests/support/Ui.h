@@ -77,7 +77,7 @@ public:
     bool Handled(WORD key, HWND window, int timeoutMs = 3000) const;
 
 private:
-    static LRESULT CALLBACK Taking(int code, WPARAM removal, LPARAM message);
+    static LRESULT CALLBACK Taking(int code, WPARAM key, LPARAM flags);
     HHOOK hook_;
 };
 
