@@ -50,9 +50,13 @@ build_clang() { build clang "$CLANG_BUILD"; }
 build_i686() { build i686 "$I686_BUILD" Tavrel TypedUrlStoreTest; }
 # The GCC build and, side by side with it, the 32-bit build that the 32-bit
 # lanes run and the Clang build, so that nothing beside the lanes waits for a
-# build (a build beside them, at a lower priority, took four times as long).
+# build (a build beside them, at a lower priority, took four times as long),
+# and the lanes' prefixes, so that the lanes do not start by making them.
 build_all() {
-    local i686 clang status=0
+    local i686 clang lanes status=0
+    configure gcc "$BUILD" || return 1
+    boot_lanes >"$BUILD/boot.log" 2>&1 &
+    lanes=$!
     build_i686 &
     i686=$!
     build_clang &
@@ -60,7 +64,19 @@ build_all() {
     build gcc "$BUILD" || status=1
     wait $i686 || status=1
     wait $clang || status=1
+    wait $lanes
     return $status
+}
+# The GCC build's lanes' prefixes, made side by side, as a prefix needs
+# nothing built (each lane's fixture configures and starts its own, and
+# makes it where this could not: BUILD/boot.log says why). The 32-bit
+# lanes' need 32-bit Wine, which is installed beside the lanes.
+boot_lanes() {
+    local lane
+    while read -r lane; do
+        [[ $lane == x86-* ]] || TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" boot "$BUILD" &
+    done <"$BUILD/tests/lanes.txt"
+    wait
 }
 
 # A private X display for the run and the bench, unless one is given;
@@ -159,7 +175,7 @@ clang_ahead() {
     for lane in cp1252 cp936; do
         TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD"
     done
-    ctest --preset clang -N >/dev/null
+    list_tests clang "$CLANG_BUILD"
 }
 beside_the_lanes() {
     : >"$BUILD/beside.times"
@@ -176,6 +192,22 @@ beside_the_lanes() {
     wait $headless || status=1
     wait $x86 || status=1
     return $status
+}
+
+# list_programs FOLDER: lists, side by side, each test program whose tests
+# CTest lists in FOLDER, one after another, as it reads the folder's
+# entries; tools/wine-run.sh keeps each list for CTest. A listing that fails
+# here is CTest's to report, when it lists that program again.
+list_programs() {
+    local folder=$1 exe
+    while read -r exe; do
+        (cd "$(dirname "$exe")" && "$ROOT/tools/wine-run.sh" "$folder" "$exe" --gtest_list_tests) >/dev/null 2>&1 &
+    done < <(find "$folder" -name '*_include.cmake' -exec sed -n 's/.*TEST_EXECUTABLE \[==\[\(.*\)\]==\]/\1/p' {} + | sort -u)
+    wait
+}
+list_tests() {  # list_tests PRESET FOLDER
+    list_programs "$2"
+    ctest --preset "$1" -N >/dev/null
 }
 
 stop_lanes() {
@@ -197,14 +229,14 @@ run_tests() {
     local status=0
     timed "install what is missing" "$ROOT/tools/provision.sh" || return 1
     timed "locale zh_CN.UTF-8" "$ROOT/tools/provision.sh" locale || return 1
+    trap stop_lanes EXIT
     if (($# > 0)); then
         timed "build GCC x86-64" build gcc "$BUILD" || return 1
     else
-        timed "build GCC x86-64, i686 and Clang" build_all || return 1
+        timed "build GCC x86-64, i686 and Clang, the lanes' prefixes" build_all || return 1
     fi
-    trap stop_lanes EXIT
     # Listed once, before two runs would list (and write the lists) together.
-    timed "list the tests" ctest --preset gcc -N >/dev/null || return 1
+    timed "list the tests" list_tests gcc "$BUILD" || return 1
     if (($# > 0)); then
         run_preset gcc gcc "$BUILD" "$@" || true
         report gcc "$BUILD" || status=1

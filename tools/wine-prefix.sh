@@ -2,6 +2,8 @@
 # The private Wine prefix of a build folder, for the tests and the bench.
 #   wine-prefix.sh ensure BUILD   create BUILD/wineprefix if needed, start its server
 #   wine-prefix.sh stop BUILD     end every Wine process of that prefix
+#   wine-prefix.sh boot BUILD     only create BUILD/wineprefix if needed, which
+#                                 needs nothing built (ensure configures it later)
 # TAVREL_LANE=NAME uses BUILD/wineprefix-NAME instead: a lane of tests with a
 # prefix (and so a server, a desktop and input) of its own. Only the 32-bit
 # lanes' prefixes (x86-*) get Wine's 32-bit half. A lane named *-dpiN has a
@@ -86,6 +88,29 @@ configure_prefix() {
     "$WINESERVER" -w 9>&-
 }
 
+# Creates the prefix, where it has none, with the server that made it ended.
+create_prefix() {
+    [[ ! -f $prefix/system.reg ]] || return 0
+    # A persistent server would never let `wineserver -w` return.
+    "$WINESERVER" -k >/dev/null 2>&1 9>&- || true
+    echo "Creating the test Wine prefix in $prefix ..." >&2
+    rm -rf "$prefix"
+    # Elsewhere qemu is told an unknown CPU, so that it refuses at once to
+    # run the 32-bit loader: the boot then skips the 32-bit half, as on a
+    # machine without 32-bit Wine, in 10 s instead of 25 s.
+    local without32=()
+    [[ ${TAVREL_LANE:-} == x86-* ]] || without32=(QEMU_CPU=none-in-a-64-bit-lane)
+    setsid env "${without32[@]}" "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    "$WINESERVER" -w 9>&-
+}
+
+boot() {
+    exec 9>"$prefix.lock"
+    flock 9
+    ! own_display || ensure_own_display
+    create_prefix
+}
+
 ensure() {
     exec 9>"$prefix.lock"
     flock 9
@@ -93,19 +118,8 @@ ensure() {
     local setup
     setup=$(cat "$prefix/.tavrel-setup" 2>/dev/null || true)
     if [[ ! -f $prefix/system.reg || $setup != "$setup_version" ]]; then
-        # A persistent server would never let `wineserver -w` return.
         "$WINESERVER" -k >/dev/null 2>&1 9>&- || true
-        if [[ ! -f $prefix/system.reg ]]; then
-            echo "Creating the test Wine prefix in $prefix ..." >&2
-            rm -rf "$prefix"
-            # Elsewhere qemu is told an unknown CPU, so that it refuses at once to
-            # run the 32-bit loader: the boot then skips the 32-bit half, as on a
-            # machine without 32-bit Wine, in 10 s instead of 25 s.
-            local without32=()
-            [[ ${TAVREL_LANE:-} == x86-* ]] || without32=(QEMU_CPU=none-in-a-64-bit-lane)
-            setsid env "${without32[@]}" "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
-            "$WINESERVER" -w 9>&-
-        fi
+        create_prefix
         configure_prefix
         echo "$setup_version" >"$prefix/.tavrel-setup"
     fi
@@ -128,6 +142,7 @@ stop() {
 
 case $action in
     ensure) ensure ;;
+    boot) boot ;;
     stop) stop ;;
-    *) echo "usage: $0 ensure|stop BUILD" >&2; exit 2 ;;
+    *) echo "usage: $0 ensure|boot|stop BUILD" >&2; exit 2 ;;
 esac

@@ -11,6 +11,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 listing=
 [[ " $* " != *" --gtest_list_tests "* ]] || listing=yes
+# A test program's list of tests is the same in every lane: it depends on
+# the program and its arguments alone. Each lane's CTest entries list the
+# same programs again, one after another; the first listing of a program is
+# kept in BUILD/test-listings, named for the program's contents and the
+# arguments, and later ones read it back (./dev.sh test makes them all side
+# by side before CTest lists).
+if [[ -n $listing ]]; then
+    kept=$(cd "$build" && pwd)/test-listings/$( { cat "$1"; printf '\0%s' "${@:2}"; } | sha256sum | cut -c1-40)
+    if [[ -f $kept ]]; then
+        cat "$kept"
+        exit 0
+    fi
+fi
 # A listing needs no lane of its own: outside one it runs in the Western
 # lane's prefix, which a run of the tests makes anyway.
 [[ -z $listing || -n ${TAVREL_LANE:-} ]] || export TAVREL_LANE=cp1252
@@ -34,7 +47,10 @@ fi
 if [[ -n $listing ]]; then
     for try in 1 2; do
         if tests_listed=$("$WINE" "$@"); then
-            printf '%s\n' "$tests_listed"
+            mkdir -p "$(dirname "$kept")"
+            printf '%s\n' "$tests_listed" >"$kept.$$"
+            mv -f "$kept.$$" "$kept"
+            cat "$kept"
             exit 0
         fi
         echo "wine-run.sh: listing the tests of $1 failed (try $try); trying again" >&2
