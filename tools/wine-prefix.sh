@@ -12,7 +12,8 @@
 # (BUILD/wineprefix-NAME.display holds its name and process): lanes run side
 # by side, and two desktops on one display take each other's clicks.
 # wine-run.sh runs the prefix's programs there.
-# Creating takes about 15 s once; later calls return at once.
+# Creating takes about 15 s once (a lane's prefix, a copy of the first of its
+# code page, about a second); later calls return at once.
 set -Eeuo pipefail
 trap 'echo "wine-prefix.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -88,20 +89,60 @@ configure_prefix() {
     "$WINESERVER" -w 9>&-
 }
 
-# Creates the prefix, where it has none, with the server that made it ended.
+# wine_boot PREFIX [VARIABLE=VALUE...]: Wine's first start in PREFIX, which
+# makes it, with the server that made it ended.
+wine_boot() {
+    local target=$1
+    shift
+    # A persistent server would never let `wineserver -w` return.
+    WINEPREFIX=$target "$WINESERVER" -k >/dev/null 2>&1 9>&- || true
+    setsid env WINEPREFIX="$target" "$@" "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    WINEPREFIX=$target "$WINESERVER" -w 9>&-
+}
+
+# The 64-bit lanes' prefixes are copies of one that Wine made for the build
+# folder under the lane's code page (BUILD/wine-template-prefix-cp1252 or
+# -cp936): a copy takes a second where Wine's first start takes 10 to 30 s,
+# and holds no path of its own. There qemu is told an unknown CPU, so that
+# it refuses at once to run the 32-bit loader: the boot then skips the
+# 32-bit half, as on a machine without 32-bit Wine, in 10 s instead of 25 s
+# (so too for the build's own prefix, of no lane and the user's locale,
+# which Wine makes itself, as it does the 32-bit lanes' with their 32-bit
+# half).
+template=
+case ${TAVREL_LANE:-} in
+    x86-*) ;;
+    *cp936*) template=$build/wine-template-prefix-cp936 ;;
+    *cp1252*) template=$build/wine-template-prefix-cp1252 ;;
+esac
+ensure_template() {
+    exec 8>"$template.lock"
+    flock 8
+    if [[ ! -f $template/.tavrel-booted ]]; then
+        rm -rf "$template"
+        wine_boot "$template" QEMU_CPU=none-in-a-64-bit-lane 8>&-
+        touch "$template/.tavrel-booted"
+    fi
+    exec 8>&-
+}
+
+# Creates the prefix where it has none.
 create_prefix() {
     [[ ! -f $prefix/system.reg ]] || return 0
-    # A persistent server would never let `wineserver -w` return.
     "$WINESERVER" -k >/dev/null 2>&1 9>&- || true
     echo "Creating the test Wine prefix in $prefix ..." >&2
     rm -rf "$prefix"
-    # Elsewhere qemu is told an unknown CPU, so that it refuses at once to
-    # run the 32-bit loader: the boot then skips the 32-bit half, as on a
-    # machine without 32-bit Wine, in 10 s instead of 25 s.
-    local without32=()
-    [[ ${TAVREL_LANE:-} == x86-* ]] || without32=(QEMU_CPU=none-in-a-64-bit-lane)
-    setsid env "${without32[@]}" "$WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
-    "$WINESERVER" -w 9>&-
+    if [[ -n $template ]]; then
+        ensure_template
+        rm -rf "$prefix.copying"
+        cp -a "$template" "$prefix.copying"
+        rm "$prefix.copying/.tavrel-booted"
+        mv "$prefix.copying" "$prefix"
+    elif [[ ${TAVREL_LANE:-} == x86-* ]]; then
+        wine_boot "$prefix"
+    else
+        wine_boot "$prefix" QEMU_CPU=none-in-a-64-bit-lane
+    fi
 }
 
 boot() {
