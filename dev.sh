@@ -51,7 +51,7 @@ build_i686() { build i686 "$I686_BUILD" Tavrel TypedUrlStoreTest; }
 # The GCC build and, side by side with it, the 32-bit build that the 32-bit
 # lanes run and the Clang build, so that nothing beside the lanes waits for a
 # build (a build beside them, at a lower priority, took four times as long),
-# and the lanes' prefixes, so that the lanes do not start by making them.
+# and Wine's making of the prefixes that the lanes' are copied from.
 build_all() {
     local i686 clang lanes status=0
     configure gcc "$BUILD" || return 1
@@ -67,10 +67,10 @@ build_all() {
     wait $lanes
     return $status
 }
-# The GCC build's lanes' prefixes, made side by side, as a prefix needs
-# nothing built (each lane's fixture configures and starts its own, and
-# makes it where this could not: BUILD/boot.log says why). The 32-bit
-# lanes' need 32-bit Wine, which is installed beside the lanes.
+# What the GCC build's lanes' prefixes are copied from, one per code page,
+# which needs nothing built: each lane's fixture copies and starts its own,
+# and makes what this could not (BUILD/boot.log says why). The 32-bit
+# lanes' prefixes need 32-bit Wine, which is installed beside the lanes.
 boot_lanes() {
     local lane
     while read -r lane; do
