@@ -48,25 +48,27 @@ build() {
 build_gcc() { "$ROOT/tools/provision.sh" && build gcc "$BUILD"; }
 build_clang() { build clang "$CLANG_BUILD"; }
 build_i686() { build i686 "$I686_BUILD" Tavrel TypedUrlStoreTest; }
-# The GCC build and, side by side with it, the 32-bit build that the 32-bit
-# lanes run and the Clang build, so that nothing beside the lanes waits for a
-# build (a build beside them, at a lower priority, took four times as long),
-# and Wine's making of the prefixes that the lanes' are copied from.
+# The GCC build and, side by side with it, Wine's making of the prefixes
+# that the lanes' are copied from, and on a machine of many cores the 32-bit
+# and the Clang builds (else they are made beside the lanes, see there).
 build_all() {
-    local i686 clang lanes status=0
+    local i686= clang= lanes status=0
     configure gcc "$BUILD" || return 1
     boot_lanes >"$BUILD/boot.log" 2>&1 &
     lanes=$!
-    build_i686 &
-    i686=$!
-    build_clang &
-    clang=$!
+    if builds_ahead; then
+        build_i686 &
+        i686=$!
+        build_clang &
+        clang=$!
+    fi
     build gcc "$BUILD" || status=1
-    wait $i686 || status=1
-    wait $clang || status=1
+    [[ -z $i686 ]] || wait $i686 || status=1
+    [[ -z $clang ]] || wait $clang || status=1
     wait $lanes
     return $status
 }
+builds_ahead() { (($(nproc) >= ${TAVREL_BUILDS_AHEAD_CORES:-4})); }
 # What the GCC build's lanes' prefixes are copied from, one per code page,
 # which needs nothing built: each lane's fixture copies and starts its own,
 # and makes what this could not (BUILD/boot.log says why). The 32-bit
@@ -137,13 +139,14 @@ report() {
 }
 
 # What runs beside the GCC lanes, at a lower priority, each step noted in
-# BUILD/beside.times and its output in BUILD/beside.log, in four strands:
-# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build (made
-# before the lanes already, so only checked here) side by side, then the
-# 32-bit lanes (at the normal priority their emulator's crash under load came
-# in two of four clean clones' runs); the Clang build's prefixes made and its
-# tests listed ahead of its run; the checks of the exes; ./dev.sh run as a
-# newcomer.
+# BUILD/beside.times and its output in BUILD/beside.log, in three strands:
+# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build side by
+# side, then the 32-bit lanes (at the normal priority their emulator's crash
+# under load came in two of four clean clones' runs); the Clang build, its
+# prefixes made and its tests listed ahead of its run; ./dev.sh run as a
+# newcomer; and once all three builds are there, the checks of the exes. On
+# a machine of many cores both builds are made before the lanes and only
+# checked here.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
     shift
@@ -151,13 +154,16 @@ noted() {  # noted NAME COMMAND...
     printf '%s\t%d\t%d\n' "$name" $((SECONDS - start)) $status >>"$BUILD/beside.times"
     return $status
 }
-x86_lanes() {
+# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build, side by side.
+x86_ready() {
     local wine32 status=0
     noted "32-bit Wine" "$ROOT/tools/provision.sh" x86 &  # the build needs none of it
     wine32=$!
     noted "build GCC i686" build_i686 || status=1
     wait $wine32 || status=1
-    ((status == 0)) || return 1
+    return $status
+}
+x86_lanes() {
     x86_runs >"$X86_LANES/x86-lanes-run.txt"
     run_preset x86 x86 "$X86_LANES" || true
     cat "$X86_LANES/x86-lanes-run.txt" >>"$X86_LANES/ctest-x86.log"  # which way they ran
@@ -170,6 +176,11 @@ x86_runs() {
         echo "32-bit programs run natively: every case"
     fi
 }
+# The Clang build, its prefixes made and its tests listed ahead of its run.
+clang_ready() {
+    noted "build Clang x86-64" build_clang || return 1
+    noted "Clang build's prefixes and listing" clang_ahead
+}
 clang_ahead() {
     local lane
     for lane in cp1252 cp936; do
@@ -177,20 +188,30 @@ clang_ahead() {
     done
     list_tests clang "$CLANG_BUILD"
 }
+# The 32-bit lanes start once their build and Wine are there, the checks of
+# the exes once all three builds are.
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
-    local status=0 x86 headless clang
-    x86_lanes &
-    x86=$!
+    local status=0 x86_made clang_made headless x86=
     noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
     headless=$!
-    noted "Clang build's prefixes and listing" clang_ahead &
-    clang=$!
-    noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
-    wait $clang || status=1
+    x86_ready &
+    x86_made=$!
+    clang_ready &
+    clang_made=$!
+    if wait $x86_made; then
+        x86_lanes &
+        x86=$!
+    else
+        status=1
+    fi
+    wait $clang_made || status=1
+    if ((status == 0)); then
+        noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
+    fi
     wait $headless || status=1
-    wait $x86 || status=1
+    [[ -z $x86 ]] || wait $x86 || status=1
     return $status
 }
 
@@ -233,7 +254,9 @@ run_tests() {
     if (($# > 0)); then
         timed "build GCC x86-64" build gcc "$BUILD" || return 1
     else
-        timed "build GCC x86-64, i686 and Clang, the lanes' prefixes" build_all || return 1
+        local builds="GCC x86-64"
+        ! builds_ahead || builds="GCC x86-64, i686 and Clang"
+        timed "build $builds, the lanes' prefixes" build_all || return 1
     fi
     # Listed once, before two runs would list (and write the lists) together.
     timed "list the tests" list_tests gcc "$BUILD" || return 1
