@@ -127,6 +127,8 @@ report() {
     read -r seconds status <"$folder/ctest-$name.result"
     note_stage "tests $name" "$seconds" "$status"
     grep -sE '^[0-9]+% tests passed' "$folder/ctest-$name.log" | sed "s/^/dev.sh: $name: /" >&2 || true
+    # A skipped entry says why in its output, in the log.
+    sed -nE "s/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*Skipped.*/dev.sh: $name: skipped \1/p" "$folder/ctest-$name.log" >&2
     [[ ! -s $folder/ctest-$name.xml ]] || "$ROOT/tools/junit-retries.sh" "$folder/ctest-$name.xml" >&2
     ((status == 0)) && return 0
     say "$name failed; its log is $folder/ctest-$name.log"

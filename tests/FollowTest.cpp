@@ -12,6 +12,7 @@
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -303,15 +304,24 @@ TEST_F(FollowTest, ADelRefusedThenTheBrowserTypingKeepsWhatTheBrowserTyped)
 
 // The browser moves its run down in place, the last value first, to put a
 // typed address on top; a Del pressed in the middle of it acts on the run
-// once it has settled, and loses nothing the browser wrote.
+// once it has settled, and loses nothing the browser wrote. The program
+// takes a burst as settled after a pause of 100 ms in it: a machine so busy
+// that the browser's writes, 30 ms apart, came further apart than that
+// cannot play this case, which is then skipped, and says so.
 TEST_F(FollowTest, ADelPressedWhileTheBrowserShiftsItsRunActsOnTheRunOnceItSettled)
 {
     Start({"a", "b", "c"});
     Tick({1});
     std::atomic<bool> begun{false};
+    DWORD widestGap = 0;
     std::thread browser([&] {
+        DWORD last = 0;
         for (const auto& [name, text] : {std::pair{"url4", "c"}, {"url3", "b"}, {"url2", "a"}, {"url1", "x"}}) {
             SeedKey(typedUrlsPath, {{name, Sz(text)}});
+            const DWORD now = GetTickCount();
+            if (begun)
+                widestGap = std::max(widestGap, now - last);
+            last = now;
             begun = true;
             Sleep(30);
         }
@@ -320,6 +330,8 @@ TEST_F(FollowTest, ADelPressedWhileTheBrowserShiftsItsRunActsOnTheRunOnceItSettl
         Sleep(1);
     PressKeys({VK_DELETE});
     browser.join();
+    if (widestGap >= 100)
+        GTEST_SKIP() << "the browser's writes came up to " << widestGap << " ms apart: the machine was too busy to play a Del in the middle of a burst";
     EXPECT_TRUE(ListShows({"x", "a", "c"}));
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
 }
