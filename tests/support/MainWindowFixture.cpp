@@ -38,7 +38,11 @@ void MainWindowTest::Launch()
     CreateForms(*application_);
     application_->ShowMainForm();
     SetForegroundWindow(Main());
-    Pump(200);
+    // Keys and clicks go to it once it is the foreground window, with the
+    // focus in it, and has handled what its showing posted.
+    if (!PumpUntil([this] { return GetForegroundWindow() == Main() && IsChild(Main(), GetFocus()); }))
+        ADD_FAILURE() << "the main window never came to the foreground with the focus";
+    ProcessMessages();
 }
 
 std::vector<std::string> MainWindowTest::Lines() const
