@@ -107,14 +107,16 @@ timed() {  # timed NAME COMMAND...: runs it and notes how long it took
 }
 
 # run_preset NAME PRESET FOLDER [CTest arguments]: one test preset's run,
-# an entry per core at a time (a number the presets cannot say). Its output
+# two entries per core at a time (a number the presets cannot say): an
+# entry waits on the program's windows and timers more than it computes (on
+# two cores the GCC lanes took 274 s one entry per core, 143 s two). Its output
 # goes to FOLDER/ctest-NAME.log, its results to FOLDER/ctest-NAME.xml (JUnit,
 # which the preset names), its time and status to FOLDER/ctest-NAME.result.
 run_preset() {
     local name=$1 preset=$2 folder=$3 start=$SECONDS status=0
     shift 3
     rm -f "$folder/ctest-$name.xml"
-    ctest --preset "$preset" --parallel "$(nproc)" "$@" >"$folder/ctest-$name.log" 2>&1 || status=$?
+    ctest --preset "$preset" --parallel $((2 * $(nproc))) "$@" >"$folder/ctest-$name.log" 2>&1 || status=$?
     echo "$((SECONDS - start)) $status" >"$folder/ctest-$name.result"
     return $status
 }
