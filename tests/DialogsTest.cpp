@@ -454,7 +454,7 @@ TEST_F(DialogTest, StoreErrorIsShownAndTheDialogStaysOpenWithTheText)
         WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, AddWindow()); });
         PressKeys({VK_MENU, 'A'});
         PumpUntil([&] { return box.Seen(); });
-        Pump(200);
+        ProcessMessages();  // the Add has returned: its box ran inside the keys' handling
         EXPECT_EQ(Address(), L"http://x.example/");
         EXPECT_TRUE(IsWindowEnabled(AddWindow()));
     }));
@@ -482,7 +482,7 @@ TEST_F(DialogTest, AFailureAfterTheAddressIsInClosesTheDialogAndShowsTheFailure)
         WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, nullptr); });
         PressKeys({VK_MENU, 'A'});
         PumpUntil([&] { return box.Finished(); });
-        Pump(200);
+        ProcessMessages();
     })) << "the dialog stayed open after the address was added";
     EXPECT_EQ(seen.text, L"Failed to delete 'TypedURLsTime\\url2'");
     EXPECT_EQ(Lines(), (Texts{"a", "n"}));

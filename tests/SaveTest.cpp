@@ -199,7 +199,8 @@ protected:
         WindowWatcher watcher(L"#32770", act, 8000);
         PressKeys({VK_CONTROL, 'S'});
         ASSERT_TRUE(PumpUntil([&] { return watcher.Finished(); }, 10000)) << "the save dialog did not run";
-        Pump(200);
+        // The dialog ran inside the command, on this thread: the command has returned.
+        ProcessMessages();
     }
 
     // Types the name into the dialog and presses Enter.
