@@ -78,6 +78,12 @@ boot_lanes() {
     while read -r lane; do
         [[ $lane == x86-* ]] || TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" boot "$BUILD" &
     done <"$BUILD/tests/lanes.txt"
+    if builds_ahead; then  # and the Clang build's, whose lanes then follow its build at once
+        mkdir -p "$CLANG_BUILD"
+        for lane in cp1252 cp936; do
+            TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" boot "$CLANG_BUILD" &
+        done
+    fi
     wait
 }
 
@@ -180,29 +186,30 @@ x86_runs() {
         echo "32-bit programs run natively: every case"
     fi
 }
-# The Clang build, its prefixes made and its tests listed ahead of its run.
-clang_ready() {
-    noted "build Clang x86-64" build_clang || return 1
-    noted "Clang build's prefixes and listing" clang_ahead
-}
+# The Clang build's prefixes made, both code pages' side by side, and its
+# tests listed ahead of its run.
 clang_ahead() {
-    local lane
+    local lane status=0
     for lane in cp1252 cp936; do
-        TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD"
+        TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" ensure "$CLANG_BUILD" &
     done
-    list_tests clang "$CLANG_BUILD"
+    for lane in cp1252 cp936; do
+        wait -n || status=1
+    done
+    ((status == 0)) && list_tests clang "$CLANG_BUILD"
 }
-# The 32-bit lanes start once their build and Wine are there, the checks of
-# the exes once all three builds are.
+# The 32-bit lanes start once their build and Wine are there, the Clang
+# build's prefixes once its build is, and the checks of the exes once all
+# three builds are.
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
-    local status=0 x86_made clang_made headless x86=
+    local status=0 x86_made clang_made headless x86= clang=
     noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
     headless=$!
     x86_ready &
     x86_made=$!
-    clang_ready &
+    noted "build Clang x86-64" build_clang &
     clang_made=$!
     if wait $x86_made; then
         x86_lanes &
@@ -210,11 +217,17 @@ beside_the_lanes() {
     else
         status=1
     fi
-    wait $clang_made || status=1
+    if wait $clang_made; then
+        noted "Clang build's prefixes and listing" clang_ahead &
+        clang=$!
+    else
+        status=1
+    fi
     if ((status == 0)); then
         noted "reproducible, hardened, imports, layers" "$ROOT/tools/check-builds.sh" "$ROOT" || status=1
     fi
     wait $headless || status=1
+    [[ -z $clang ]] || wait $clang || status=1
     [[ -z $x86 ]] || wait $x86 || status=1
     return $status
 }
@@ -235,15 +248,17 @@ list_tests() {  # list_tests PRESET FOLDER
     ctest --preset "$1" -N >/dev/null
 }
 
+# Every lane that was started, by its lock: its prefix may be yet to be
+# made, its display already up.
 stop_lanes() {
-    local folder prefix
+    local folder lock lane
     for folder in "$BUILD" "$CLANG_BUILD"; do
-        for prefix in "$folder"/wineprefix*/; do
-            [[ -d $prefix ]] || continue
-            prefix=$(basename "$prefix")
-            TAVREL_LANE=${prefix#wineprefix-} "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
+        for lock in "$folder"/wineprefix-*.lock; do
+            [[ -f $lock ]] || continue
+            lane=$(basename "$lock" .lock)
+            TAVREL_LANE=${lane#wineprefix-} "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
         done
-        "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
+        [[ ! -d $folder ]] || "$ROOT/tools/wine-prefix.sh" stop "$folder" 2>/dev/null || true
     done
 }
 

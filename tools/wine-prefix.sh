@@ -195,9 +195,10 @@ ensure() {
 }
 
 stop() {
-    [[ -d $prefix ]] || return 0
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    rm -f "$prefix/keeper.pid"
+    if [[ -d $prefix ]]; then
+        "$WINESERVER" -k >/dev/null 2>&1 || true
+        rm -f "$prefix/keeper.pid"
+    fi
     local name pid
     if read -r name pid 2>/dev/null <"$display_file"; then
         kill "$pid" 2>/dev/null || true
