@@ -148,15 +148,17 @@ report() {
     return 1
 }
 
-# What runs beside the GCC lanes, at a lower priority, each step noted in
-# BUILD/beside.times and its output in BUILD/beside.log, in three strands:
-# 32-bit Wine (which only the 32-bit lanes use) and the 32-bit build side by
-# side, then the 32-bit lanes (at the normal priority their emulator's crash
-# under load came in two of four clean clones' runs); the Clang build, its
-# prefixes made and its tests listed ahead of its run; ./dev.sh run as a
-# newcomer; and once all three builds are there, the checks of the exes. On
-# a machine of many cores both builds are made before the lanes and only
-# checked here.
+# What runs beside the GCC lanes, each step noted in BUILD/beside.times and
+# its output in BUILD/beside.log: 32-bit Wine (which only the 32-bit lanes
+# use) and the 32-bit build side by side, then the 32-bit lanes; the Clang
+# build, then its prefixes made and its tests listed ahead of its run;
+# ./dev.sh run as a newcomer; and once all three builds are there, the
+# checks of the exes. All at a lower priority than the lanes, except, on a
+# machine of few cores, the builds and the checks, there the longest strand
+# while the lanes' entries leave cores idle; the 32-bit lanes always so (at
+# the normal priority their emulator's crash under load came in two of four
+# clean clones' runs). On a machine of many cores both builds are made
+# before the lanes and only checked here.
 noted() {  # noted NAME COMMAND...
     local name=$1 start=$SECONDS status=0
     shift
@@ -201,24 +203,25 @@ clang_ahead() {
 # The 32-bit lanes start once their build and Wine are there, the Clang
 # build's prefixes once its build is, and the checks of the exes once all
 # three builds are.
+lower_priority() { renice -n 10 -p "$BASHPID" >/dev/null; }
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
     local status=0 x86_made clang_made headless x86= clang=
-    noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD" &
+    (lower_priority; noted "./dev.sh run without a display" "$ROOT/tools/check-headless-run.sh" "$BUILD") &
     headless=$!
     x86_ready &
     x86_made=$!
     noted "build Clang x86-64" build_clang &
     clang_made=$!
     if wait $x86_made; then
-        x86_lanes &
+        (lower_priority; x86_lanes) &
         x86=$!
     else
         status=1
     fi
     if wait $clang_made; then
-        noted "Clang build's prefixes and listing" clang_ahead &
+        (lower_priority; noted "Clang build's prefixes and listing" clang_ahead) &
         clang=$!
     else
         status=1
@@ -283,7 +286,7 @@ run_tests() {
         run_preset gcc gcc "$BUILD" "$@" || true
         report gcc "$BUILD" || status=1
     else
-        (renice -n 10 -p "$BASHPID" >/dev/null; beside_the_lanes) &
+        (! builds_ahead || lower_priority; beside_the_lanes) &
         local beside=$! beside_status=0
         run_preset gcc gcc "$BUILD" || true
         report gcc "$BUILD" || status=1
