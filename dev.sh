@@ -175,14 +175,19 @@ x86_ready() {
     wait $wine32 || status=1
     return $status
 }
+# Under qemu-user one entry per core, as they were measured there (the
+# emulator's crash comes under load).
 x86_lanes() {
+    local jobs=()
     x86_runs >"$X86_LANES/x86-lanes-run.txt"
-    run_preset x86 x86 "$X86_LANES" || true
+    ! under_qemu || jobs=(--parallel "$(nproc)")
+    run_preset x86 x86 "$X86_LANES" "${jobs[@]}" || true
     cat "$X86_LANES/x86-lanes-run.txt" >>"$X86_LANES/ctest-x86.log"  # which way they ran
 }
 # How the 32-bit lanes run their program, as the kernel hands it over now.
+under_qemu() { grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; }
 x86_runs() {
-    if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+    if under_qemu; then
         echo "32-bit programs run under qemu-user: the save dialog and StatesFollowTheMarksAndTheSelection are skipped"
     else
         echo "32-bit programs run natively: every case"
