@@ -68,7 +68,9 @@ build_all() {
     wait $lanes
     return $status
 }
-builds_ahead() { (($(nproc) >= ${TAVREL_BUILDS_AHEAD_CORES:-4})); }
+# Measured: on 8 cores the builds ahead of the lanes gave a clean clone's run
+# of 202 s, beside them 228 s; on 2 cores ahead 615 s, beside 482 s.
+builds_ahead() { (($(nproc) >= 4)); }
 # What the GCC build's lanes' prefixes are copied from, one per code page,
 # which needs nothing built: each lane's fixture copies and starts its own,
 # and makes what this could not (BUILD/boot.log says why). The 32-bit
