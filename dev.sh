@@ -69,7 +69,8 @@ build_all() {
     return $status
 }
 # Measured: on 8 cores the builds ahead of the lanes gave a clean clone's run
-# of 202 s, beside them 228 s; on 2 cores ahead 615 s, beside 482 s.
+# of 202 s, beside them 228 s; on 2 cores ahead 615 s (with one entry per
+# core then), beside 560 s at a lower priority and 482 s at the lanes' own.
 builds_ahead() { (($(nproc) >= 4)); }
 # What the GCC build's lanes' prefixes are copied from, one per code page,
 # which needs nothing built: each lane's fixture copies and starts its own,
