@@ -73,20 +73,20 @@ build_all() {
 # core then), beside 560 s at a lower priority and 482 s at the lanes' own.
 builds_ahead() { (($(nproc) >= 4)); }
 # What the GCC build's lanes' prefixes are copied from, one per code page,
-# which needs nothing built: each lane's fixture copies and starts its own,
-# and makes what this could not (BUILD/boot.log says why). The 32-bit
-# lanes' prefixes need 32-bit Wine, which is installed beside the lanes.
+# which needs nothing built, and on a machine of many cores the Clang
+# build's too, whose lanes then follow its build at once: each lane's
+# fixture copies and starts its own, and makes what this could not
+# (BUILD/boot.log says why). The 32-bit lanes' prefixes are made by Wine
+# each, with 32-bit Wine, which is installed beside the lanes.
 boot_lanes() {
-    local lane
-    while read -r lane; do
-        [[ $lane == x86-* ]] || TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" boot "$BUILD" &
-    done <"$BUILD/tests/lanes.txt"
-    if builds_ahead; then  # and the Clang build's, whose lanes then follow its build at once
-        mkdir -p "$CLANG_BUILD"
-        for lane in cp1252 cp936; do
-            TAVREL_LANE=$lane "$ROOT/tools/wine-prefix.sh" boot "$CLANG_BUILD" &
+    local folders=("$BUILD") folder code_page
+    ! builds_ahead || folders+=("$CLANG_BUILD")
+    for folder in "${folders[@]}"; do
+        mkdir -p "$folder"
+        for code_page in cp1252 cp936; do
+            TAVREL_LANE=$code_page "$ROOT/tools/wine-prefix.sh" boot "$folder" &
         done
-    fi
+    done
     wait
 }
 
@@ -102,6 +102,11 @@ ensure_display() {
     trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 }
 
+# CTest entries run per core at a time: an entry waits on the program's
+# windows and timers more than it computes (on two cores the GCC lanes took
+# 274 s one entry per core, 143 s two).
+PER_CORE=2
+
 # Stage times, printed at the end of a test run.
 STAGES=()
 note_stage() {  # note_stage NAME SECONDS STATUS
@@ -115,17 +120,16 @@ timed() {  # timed NAME COMMAND...: runs it and notes how long it took
     return $status
 }
 
-# run_preset NAME PRESET FOLDER [CTest arguments]: one test preset's run,
-# two entries per core at a time (a number the presets cannot say): an
-# entry waits on the program's windows and timers more than it computes (on
-# two cores the GCC lanes took 274 s one entry per core, 143 s two). Its output
+# run_preset NAME PRESET FOLDER PER_CORE [CTest arguments]: one test
+# preset's run, PER_CORE entries per core at a time (a number the presets
+# cannot say). Its output
 # goes to FOLDER/ctest-NAME.log, its results to FOLDER/ctest-NAME.xml (JUnit,
 # which the preset names), its time and status to FOLDER/ctest-NAME.result.
 run_preset() {
-    local name=$1 preset=$2 folder=$3 start=$SECONDS status=0
-    shift 3
+    local name=$1 preset=$2 folder=$3 per_core=$4 start=$SECONDS status=0
+    shift 4
     rm -f "$folder/ctest-$name.xml"
-    ctest --preset "$preset" --parallel $((2 * $(nproc))) "$@" >"$folder/ctest-$name.log" 2>&1 || status=$?
+    ctest --preset "$preset" --parallel $((per_core * $(nproc))) "$@" >"$folder/ctest-$name.log" 2>&1 || status=$?
     echo "$((SECONDS - start)) $status" >"$folder/ctest-$name.result"
     return $status
 }
@@ -181,10 +185,10 @@ x86_ready() {
 # Under qemu-user one entry per core, as they were measured there (the
 # emulator's crash comes under load).
 x86_lanes() {
-    local jobs=()
+    local per_core=$PER_CORE
     x86_runs >"$X86_LANES/x86-lanes-run.txt"
-    ! under_qemu || jobs=(--parallel "$(nproc)")
-    run_preset x86 x86 "$X86_LANES" "${jobs[@]}" || true
+    ! under_qemu || per_core=1
+    run_preset x86 x86 "$X86_LANES" $per_core || true
     cat "$X86_LANES/x86-lanes-run.txt" >>"$X86_LANES/ctest-x86.log"  # which way they ran
 }
 # How the 32-bit lanes run their program, as the kernel hands it over now.
@@ -208,10 +212,10 @@ clang_ahead() {
     done
     ((status == 0)) && list_tests clang "$CLANG_BUILD"
 }
+lower_priority() { renice -n 10 -p "$BASHPID" >/dev/null; }
 # The 32-bit lanes start once their build and Wine are there, the Clang
 # build's prefixes once its build is, and the checks of the exes once all
 # three builds are.
-lower_priority() { renice -n 10 -p "$BASHPID" >/dev/null; }
 beside_the_lanes() {
     : >"$BUILD/beside.times"
     : >"$BUILD/beside.log"
@@ -291,12 +295,12 @@ run_tests() {
     # Listed once, before two runs would list (and write the lists) together.
     timed "list the tests" list_tests gcc "$BUILD" || return 1
     if (($# > 0)); then
-        run_preset gcc gcc "$BUILD" "$@" || true
+        run_preset gcc gcc "$BUILD" $PER_CORE "$@" || true
         report gcc "$BUILD" || status=1
     else
         (! builds_ahead || lower_priority; beside_the_lanes) &
         local beside=$! beside_status=0
-        run_preset gcc gcc "$BUILD" || true
+        run_preset gcc gcc "$BUILD" $PER_CORE || true
         report gcc "$BUILD" || status=1
         wait $beside || beside_status=$?
         local name seconds result
@@ -309,7 +313,7 @@ run_tests() {
         fi
         ((beside_status == 0)) || { cat "$BUILD/beside.log" >&2; status=1; }
         if ((status == 0)); then
-            run_preset clang clang "$CLANG_BUILD" || true
+            run_preset clang clang "$CLANG_BUILD" $PER_CORE || true
             report clang "$CLANG_BUILD" || status=1
         fi
     fi
