@@ -479,15 +479,17 @@ TEST_F(DpiTest, MainWindowTakesTheSuggestedRectAndKeepsLinesMarksSelectionAndScr
     ExpectMainWindowAt(dpi);
 }
 
-// Windows asks a window its size at the new DPI (WM_GETDPISCALEDSIZE)
-// before it suggests a rectangle of that size there; a window that does not
-// answer gets its outer size scaled. `from` is the DPI the form is at.
-// Returns the rectangle suggested.
-RECT MoveAsWindowsDoes(HWND form, int from, int to)
+// Windows asks a window its size at the new DPI (WM_GETDPISCALEDSIZE),
+// handing it the size it is about to have at the old one (its own, or
+// another where the move resizes it: a snap onto the other monitor), before
+// it suggests a rectangle of that size there; a window that does not answer
+// gets that size scaled. `from` is the DPI the form is at. Returns the
+// rectangle suggested.
+RECT MoveAsWindowsDoes(HWND form, int from, int to, std::optional<SIZE> pending = std::nullopt)
 {
     constexpr UINT getDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE, in the headers for Windows 10 only
     const RECT window = WindowRectOf(form);
-    SIZE size = SizeOf(window);
+    SIZE size = pending ? *pending : SizeOf(window);
     if (!SendMessageW(form, getDpiScaledSize, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(&size)))
         size = {MulDiv(size.cx, to, from), MulDiv(size.cy, to, from)};
     RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
@@ -557,6 +559,23 @@ TEST_F(DpiTest, EachFormKeepsItsScaledSizeToThePixelAsWindowsMovesIt)
     MoveAsWindowsDoes(Main(), from, to);
     EXPECT_EQ(SizeOf(WindowRectOf(Main())).cx, MulDiv(400, to, from));
     EXPECT_EQ(SizeOf(WindowRectOf(Main())).cy, MulDiv(300, to, from));
+    ExpectMainWindowAt(to);
+}
+
+// Snapped onto a monitor of another DPI, the main window takes the size the
+// snap gives it there, not its own: Windows hands that size over with its
+// question. The sizes are whole at every DPI of the lanes.
+TEST_F(DpiTest, AMoveThatResizesTheMainWindowTakesThePendingSizeAtTheNewDpi)
+{
+    Start({"a", "b"});
+    const int from = LaneDpi(), to = OtherDpi();
+    const SIZE pending{400 * from / 96, 300 * from / 96};
+    ASSERT_NE(SizeOf(WindowRectOf(Main())).cx, pending.cx);
+    const RECT suggested = MoveAsWindowsDoes(Main(), from, to, pending);
+    EXPECT_EQ(SizeOf(suggested).cx, 400 * to / 96);
+    EXPECT_EQ(SizeOf(suggested).cy, 300 * to / 96);
+    const RECT window = WindowRectOf(Main());
+    EXPECT_TRUE(EqualRect(&window, &suggested));
     ExpectMainWindowAt(to);
 }
 

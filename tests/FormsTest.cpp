@@ -187,6 +187,52 @@ TEST_F(FormsTest, AWindowThatCannotBeMadeRaisesTheSystemsText)
     }
 }
 
+// A form whose window refuses to be made at WM_CREATE, after the system
+// gave it its menu bar.
+class TRefusingForm : public TForm {
+public:
+    TRefusingForm() : TForm(Throwaway(L"Refusing")) {}
+
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return message == WM_CREATE ? -1 : TForm::WndProc(message, wParam, lParam);
+    }
+};
+
+struct MenuCalls {
+    const ImportSeam* seam = nullptr;
+    int destroys = 0, destroysOfNoMenu = 0;
+};
+MenuCalls menuCalls;
+
+BOOL WINAPI DestroyMenuNoting(HMENU menu)
+{
+    ++menuCalls.destroys;
+    if (!IsMenu(menu))
+        ++menuCalls.destroysOfNoMenu;
+    return menuCalls.seam->Original<decltype(DestroyMenu)>()(menu);
+}
+
+// The window that fails to be made takes its bar down with it, and nothing
+// destroys that bar again (its handle may be another menu's by then).
+TEST_F(FormsTest, AWindowThatFailsToBeMadeDestroysItsMenuBarOnce)
+{
+    ImportSeam seam("user32.dll", "DestroyMenu", reinterpret_cast<const void*>(DestroyMenuNoting));
+    menuCalls = {&seam};
+    {
+        TRefusingForm form;
+        TMainMenu menu;
+        TMenuItem file{L"File(&F)"};
+        menu.Add(file);
+        form.SetMenu(menu);
+        EXPECT_THROW(form.CreateWindows(), Exception);
+        EXPECT_EQ(form.Handle(), nullptr);
+    }
+    EXPECT_EQ(menuCalls.destroysOfNoMenu, 0) << "a bar the failed window took down was destroyed again";
+    menuCalls = {};
+}
+
 // Each message that a child sends its parent reaches the child's object, and
 // the parent returns what the child answered.
 TEST_F(FormsTest, EveryNotificationOfAChildIsReflectedToIt)

@@ -131,16 +131,14 @@ void TForm::MoveToDpi(int dpi, const RECT& suggested)
 
 // A form given by its client size keeps that size, scaled, in the frame of
 // the new DPI. One given by its outer size takes it scaled as it is made,
-// or, once resized, its present size scaled.
-SIZE TForm::ScaledOuterSize(int dpi) const
+// or, when it is to have another size (resized before, or by the move
+// itself), that size scaled.
+SIZE TForm::ScaledOuterSize(int dpi, SIZE pending) const
 {
-    RECT window{};
-    GetWindowRect(Handle(), &window);
-    const SIZE now{window.right - window.left, window.bottom - window.top};
     const SIZE made = OuterSize();
-    if (settings_.sizeIsClientArea || (now.cx == made.cx && now.cy == made.cy))
+    if (settings_.sizeIsClientArea || (pending.cx == made.cx && pending.cy == made.cy))
         return OuterSizeAt(dpi);
-    return {MulDiv(now.cx, dpi, dpi_), MulDiv(now.cy, dpi, dpi_)};
+    return {MulDiv(pending.cx, dpi, dpi_), MulDiv(pending.cy, dpi, dpi_)};
 }
 
 // The caption's and the taskbar's icons, in the sizes the system draws them at.
@@ -365,10 +363,13 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             AlignControls();
         return 0;
     // About to move to a monitor of another DPI: the size the window takes
-    // there, from which the system suggests its rectangle.
-    case getDpiScaledSize:
-        *reinterpret_cast<SIZE*>(lParam) = ScaledOuterSize(static_cast<int>(wParam));
+    // there, from which the system suggests its rectangle. The system hands
+    // over the size the window is about to have here.
+    case getDpiScaledSize: {
+        auto& size = *reinterpret_cast<SIZE*>(lParam);
+        size = ScaledOuterSize(static_cast<int>(wParam), size);
         return TRUE;
+    }
     // Moved to a monitor of another DPI: the system suggests where the window goes.
     case WM_DPICHANGED:
         MoveToDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

@@ -91,8 +91,9 @@ private:
     // Moved to a monitor of `dpi`: the system suggests where the window goes.
     void MoveToDpi(int dpi, const RECT& suggested);
     // The outer size the window takes at `dpi`, which the system asks for
-    // before it suggests a rectangle there.
-    SIZE ScaledOuterSize(int dpi) const;
+    // before it suggests a rectangle there; `pending` is the size it is
+    // about to have at its present DPI.
+    SIZE ScaledOuterSize(int dpi, SIZE pending) const;
     void SetIcons();
     // The settings' size at `dpi`, the form's own by default.
     SIZE OuterSize() const { return OuterSizeAt(dpi_); }

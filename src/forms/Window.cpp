@@ -63,8 +63,10 @@ void RegisterOnce(const WindowClass& windowClass, WNDPROC procedure)
         RaiseLastOSError();
 }
 
-// A menu bar in `params` goes to the window once it is made; until then, and
-// when it cannot be made, `params` owns it.
+// A menu bar in `params` is the window's once the window exists: a window
+// that then fails to be made (its WM_NCCREATE or WM_CREATE refuses) takes it
+// down with it. A window of ours is given it at its WM_NCCREATE (TWindow),
+// a system window once it is made; until then `params` owns it.
 HWND Create(WindowParams& params, const wchar_t* className, void* creationParameter)
 {
     const RECT& bounds = params.bounds;
@@ -75,7 +77,7 @@ HWND Create(WindowParams& params, const wchar_t* className, void* creationParame
                                   GetModuleHandleW(nullptr), creationParameter);
     if (!window)
         RaiseLastOSError();
-    if (!child)
+    if (!child && !creationParameter)
         params.menu.release();  // the window's now
     return window;
 }
@@ -147,6 +149,11 @@ TWindow* TWindow::FromHandle(HWND window)
 void TWindow::CreateOwnWindow(const WindowClass& windowClass, WindowParams& params)
 {
     RegisterOnce(windowClass, OwnWindowProc);
+    menuOnTheWay_ = &params.menu;
+    struct Arrived {
+        MenuHandle*& menu;
+        ~Arrived() { menu = nullptr; }
+    } arrived{menuOnTheWay_};
     Create(params, windowClass.name, this);  // bound at WM_NCCREATE
 }
 
@@ -212,8 +219,12 @@ LRESULT TWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK TWindow::OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        static_cast<TWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams)->Bind(window);
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<TWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->Bind(window);
+        if (self->menuOnTheWay_ && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+            self->menuOnTheWay_->release();  // the window has it from its making on
+    }
     if (TWindow* self = FromHandle(window))
         return self->Dispatch(message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);

@@ -90,4 +90,5 @@ private:
 
     WindowHandle window_;
     bool subclassed_ = false;
+    MenuHandle* menuOnTheWay_ = nullptr;  // the bar of a window being made, until the window has it
 };
