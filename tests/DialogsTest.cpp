@@ -12,6 +12,7 @@
 #include "sys/DeviceContext.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <tuple>
@@ -250,12 +251,29 @@ LONG SharedArea(const RECT& a, const RECT& b)
     return IntersectRect(&shared, &a, &b) ? (shared.right - shared.left) * (shared.bottom - shared.top) : 0;
 }
 
-HMONITOR WINAPI MonitorHoldingMost(HWND window, DWORD)
+// How far apart two rectangles are, squared; 0 where they meet.
+LONG GapBetween(const RECT& a, const RECT& b)
+{
+    const LONG dx = std::max({0L, b.left - a.right, a.left - b.right});
+    const LONG dy = std::max({0L, b.top - a.bottom, a.top - b.bottom});
+    return dx * dx + dy * dy;
+}
+
+// As Windows answers: the monitor that holds most of the window; for a
+// window on none, what `flags` asks for (the nearest, the primary, none).
+HMONITOR WINAPI MonitorHoldingMost(HWND window, DWORD flags)
 {
     RECT rect;
     GetWindowRect(window, &rect);
-    const bool second = SharedArea(rect, desktop->second.bounds) > SharedArea(rect, PrimaryMonitor().bounds);
-    return second ? HMONITOR(&desktop->second) : HMONITOR(&desktop);
+    const RECT primary = PrimaryMonitor().bounds, second = desktop->second.bounds;
+    const LONG onSecond = SharedArea(rect, second), onPrimary = SharedArea(rect, primary);
+    bool isSecond = onSecond > onPrimary;
+    if (!onSecond && !onPrimary) {
+        if (flags == MONITOR_DEFAULTTONULL)
+            return nullptr;
+        isSecond = flags == MONITOR_DEFAULTTONEAREST && GapBetween(rect, second) < GapBetween(rect, primary);
+    }
+    return isSecond ? HMONITOR(&desktop->second) : HMONITOR(&desktop);
 }
 
 BOOL WINAPI InfoOfMonitor(HMONITOR handle, MONITORINFO* info)
@@ -279,8 +297,24 @@ protected:
     }
 };
 
-// Centred on the main window, and kept on the work area of the monitor that
-// holds it, at the left and the top, as a single screen keeps it at 0, 0.
+// Along each axis a dialog is either centred on its owner (to the pixel that
+// halving leaves) or pushed against the work area's edge on the owner's side
+// of it, as near the centre as the area lets it be.
+void ExpectAsCentredAsTheAreaLets(LONG from, LONG to, LONG ownerFrom, LONG ownerTo, LONG areaFrom, LONG areaTo,
+                                  const char* axis)
+{
+    const LONG centre = from + to, ownerCentre = ownerFrom + ownerTo;  // doubled
+    if (std::abs(centre - ownerCentre) <= 2)
+        return;
+    if (ownerCentre > centre)
+        EXPECT_EQ(to, areaTo) << axis << ": off the owner's centre yet not at the area's far edge";
+    else
+        EXPECT_EQ(from, areaFrom) << axis << ": off the owner's centre yet not at the area's near edge";
+}
+
+// Centred on the main window, and kept whole on the work area of the
+// monitor that holds it (or, for a window on none, the nearest), at all
+// four edges.
 TEST_P(DialogOnTwoMonitorsTest, FirstShowingIsCentredOnTheMainWindowAndStaysOnItsMonitor)
 {
     desktop = &Desktop();
@@ -296,9 +330,9 @@ TEST_P(DialogOnTwoMonitorsTest, FirstShowingIsCentredOnTheMainWindowAndStaysOnIt
 
     const RECT work = Desktop().onSecond ? Desktop().second.work : PrimaryMonitor().work;
     const LONG width = first.right - first.left, height = first.bottom - first.top;
-    EXPECT_EQ(first.left, std::max(work.left, main.left + (main.right - main.left - width) / 2));
-    EXPECT_EQ(first.top, std::max(work.top, main.top + (main.bottom - main.top - height) / 2));
     EXPECT_EQ(SharedArea(first, work), width * height) << first << " lies wholly on the work area " << work;
+    ExpectAsCentredAsTheAreaLets(first.left, first.right, main.left, main.right, work.left, work.right, "x");
+    ExpectAsCentredAsTheAreaLets(first.top, first.bottom, main.top, main.bottom, work.top, work.bottom, "y");
 }
 
 const DesktopCase desktopCases[] = {
@@ -307,6 +341,11 @@ const DesktopCase desktopCases[] = {
     {"OwnerAtTheTopOfTheMonitorAbove", {{0, -1024, 1280, 0}, {0, -1024, 1280, 0}}, {100, -1100}, true},
     {"OwnerOnThePrimaryBesideTheLeftMonitor", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {0, 0}, false},
     {"TaskbarAtTheTopOfTheSecondMonitor", {{1024, 0, 2304, 1024}, {1024, 40, 2304, 1024}}, {1100, -60}, true},
+    {"OwnerAtTheBottomRightOfThePrimary", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {900, 700}, false},
+    {"OwnerAtTheRightEdgeOfTheRightMonitor", {{1024, 0, 2304, 1024}, {1024, 0, 2304, 984}}, {2200, 300}, true},
+    {"TaskbarAtTheBottomOfTheMonitorAbove", {{0, -1024, 1280, 0}, {0, -1024, 1280, -40}}, {100, -150}, true},
+    {"OwnerOffEveryMonitorNearestTheLeftOne", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {-2000, 300}, true},
+    {"OwnerOffEveryMonitorNearestThePrimary", {{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}}, {1500, 1200}, false},
 };
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogOnTwoMonitorsTest,
                          testing::Combine(testing::ValuesIn(dialogCases), testing::ValuesIn(desktopCases)),

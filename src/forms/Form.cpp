@@ -240,6 +240,19 @@ bool TForm::IsMainForm() const
     return owner && owner->MainForm() == this;
 }
 
+namespace {
+
+// A window's start `at` along one axis, `length` long, kept on the span
+// [`from`, `to`) where it fits, else with its start on it.
+LONG KeptOn(LONG at, LONG length, LONG from, LONG to)
+{
+    return std::max(std::min(at, to - length), from);
+}
+
+}  // namespace
+
+// Centred on the main window (or the screen) and kept whole on the work area
+// of the main window's monitor (or the screen), as far as it fits there.
 void TForm::PlaceAtFirstShowing()
 {
     if (placed_)
@@ -247,18 +260,18 @@ void TForm::PlaceAtFirstShowing()
     placed_ = true;
     RECT own;
     GetWindowRect(Handle(), &own);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    RECT start = area;  // the top left corner is kept inside it
+    const LONG width = own.right - own.left, height = own.bottom - own.top;
+    RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT keptOn = around;
     const TFormOwner* owner = TFormOwner::Current();
     if (settings_.position == TPosition::MainFormCenter && owner && owner->MainForm() && owner->MainForm()->Handle()) {
-        GetWindowRect(owner->MainForm()->Handle(), &area);
-        start = WorkAreaOf(owner->MainForm()->Handle());
+        GetWindowRect(owner->MainForm()->Handle(), &around);
+        keptOn = WorkAreaOf(owner->MainForm()->Handle());
     }
-    const int x = area.left + (area.right - area.left - width) / 2;
-    const int y = area.top + (area.bottom - area.top - height) / 2;
-    SetWindowPos(Handle(), nullptr, std::max<int>(x, start.left), std::max<int>(y, start.top), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const LONG x = around.left + (around.right - around.left - width) / 2;
+    const LONG y = around.top + (around.bottom - around.top - height) / 2;
+    SetWindowPos(Handle(), nullptr, KeptOn(x, width, keptOn.left, keptOn.right),
+                 KeptOn(y, height, keptOn.top, keptOn.bottom), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show(int showCommand)
