@@ -7,6 +7,7 @@
 
 #include "app/Add.h"
 #include "support/ImportSeam.h"
+#include "support/ReadOnlyKey.h"
 #include "support/RegistryLinks.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
@@ -158,6 +159,49 @@ TEST_F(FollowTest, ALinkToAMissingKeyIsAnEmptyHistoryThatADelAndAnAddSurvive)
     EXPECT_TRUE(ListShows({}));
     EXPECT_THROW(static_cast<void>(MainForm->AddAddress(L"e")), ERegistryException);
     EXPECT_TRUE(ListShows({}));
+}
+
+// A history the user may read but not change, as a locked-down PC keeps it:
+// it is listed and followed as any other, and a Del or an Add over it is
+// told as a refused write and changes nothing.
+TEST_F(FollowTest, AReadOnlyHistoryIsListedAndFollowedAndADelOrAnAddChangesNothing)
+{
+    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
+    SeedKey(typedUrlsPath, TypedUrlRun({"a", "b", "c"}));
+    // Someone who may write it (the browser run by an administrator): a handle
+    // opened before the user's rights were narrowed keeps its own.
+    const RegistryKey browsers = OpenKey(typedUrlsPath, KEY_SET_VALUE);
+    ASSERT_TRUE(browsers);
+    const ReadOnlyKey urls(typedUrlsPath), times(typedUrlsTimePath);
+    Launch();
+    EXPECT_EQ(Lines(), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(TimesListed(), (std::vector<StoredValue>{Time('a'), Time('b'), Time('c')}));
+
+    const std::wstring x = L"x";
+    ASSERT_TRUE(Heard([&] {
+        RegSetValueExW(browsers.get(), L"url1", 0, REG_SZ, reinterpret_cast<const BYTE*>(x.c_str()), 2 * sizeof(wchar_t));
+    }));
+    EXPECT_EQ(Lines(), (Texts{"x", "b", "c"}));
+    const auto before = ReadKey(typedUrlsPath), timesBefore = ReadKey(typedUrlsTimePath);
+
+    Tick({1});
+    MessageBoxSeen seen;
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, Main()); });
+        PressKeys({VK_DELETE});
+        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }));
+    }
+    EXPECT_EQ(seen.text, L"Failed to set data for 'url2'");
+    EXPECT_EQ(ReadKey(typedUrlsPath), before);
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), timesBefore);
+    try {
+        static_cast<void>(MainForm->AddAddress(L"e"));
+        ADD_FAILURE() << "an Add over a history that may not be written went through";
+    } catch (const ERegistryException& error) {
+        EXPECT_EQ(error.Message(), L"Failed to set data for 'url4'");
+    }
+    EXPECT_EQ(ReadKey(typedUrlsPath), before);
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), timesBefore);
 }
 
 TEST_F(FollowTest, TheFirstVisibleLineStaysTheFirstVisibleLine)

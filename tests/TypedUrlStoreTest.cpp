@@ -3,6 +3,7 @@
 
 #include "store/HistoryPlan.h"
 #include "store/TypedUrlStore.h"
+#include "support/ReadOnlyKey.h"
 #include "support/RegistryContents.h"
 #include "support/ScopedSeam.h"
 #include "support/ScratchRegistry.h"
@@ -266,6 +267,52 @@ TEST_P(StoreCaseTest, LeavesTheKeyAsExpected)
 INSTANTIATE_TEST_SUITE_P(Run, StoreCaseTest, testing::ValuesIn(storeCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// --- a history the user may read but not change ----------------------------
+
+struct ReadOnlyCase {
+    const char* name;
+    Operation operation;
+    Addresses delivered;
+    std::wstring error;  // what the write's refusal gives
+};
+
+void PrintTo(const ReadOnlyCase& readOnlyCase, std::ostream* out) { *out << readOnlyCase.name; }
+
+const ReadOnlyCase readOnlyCases[] = {
+    {"LoadListsIt", Load(), {"a", "b", "c"}, L""},
+    {"ARewriteFailsAtItsFirstWrite", Rewrite({"a", "c"}), {}, L"Failed to set data for 'url2'"},
+    {"ARewriteThatOnlyDeletesFailsAtItsDelete", Rewrite({"a", "b"}), {}, L"Failed to delete 'url3'"},
+    {"AnAppendFails", Append("d"), {}, L"Failed to set data for 'url4'"},
+};
+
+class ReadOnlyHistoryTest : public StoreTest, public testing::WithParamInterface<ReadOnlyCase> {};
+
+// Both keys grant the user read only, as on a locked-down PC: the history is
+// read as it stands, and a write fails as a refused write fails, changing
+// nothing.
+TEST_P(ReadOnlyHistoryTest, IsReadAndItsWritesFailChangingNothing)
+{
+    const ReadOnlyCase& readOnlyCase = GetParam();
+    SeedKey(keyPath, TypedUrlRunOf({"a", "b", "c"}));
+    SeedKey(timeKeyPath, {{"url1", Raw(REG_BINARY, "1")}, {"url2", Raw(REG_BINARY, "2")}, {"url3", Raw(REG_BINARY, "3")}});
+    const auto seeded = ReadKey(keyPath), seededTimes = ReadKey(timeKeyPath);
+    Outcome outcome;
+    {
+        const ReadOnlyKey urls(keyPath), times(timeKeyPath);
+        outcome = RunOperation(readOnlyCase.operation);
+    }
+    EXPECT_EQ(outcome.delivered, readOnlyCase.delivered);
+    EXPECT_EQ(WideToUtf8(outcome.error), WideToUtf8(readOnlyCase.error));
+    if (!readOnlyCase.error.empty()) {
+        EXPECT_EQ(outcome.status, ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(ReadKey(keyPath), seeded);
+    EXPECT_EQ(ReadKey(timeKeyPath), seededTimes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReadOnlyHistoryTest, testing::ValuesIn(readOnlyCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // --- a write failing in the middle of a rewrite --------------------------
 
 const char* refusedName = "";
@@ -448,11 +495,12 @@ LSTATUS APIENTRY BrowserWritesUrl1WhileItIsRead(HKEY key, LPCWSTR name, LPDWORD 
                                                LPDWORD size)
 {
     if (std::wstring(name) == L"url1" && queriesOfUrl1++ > 0 && rewritesOfUrl1 != 0) {
+        const RegistryKey browsers = OpenKey(keyPath, KEY_SET_VALUE);  // the browser's own handle
         if (rewritesOfUrl1 < 0) {
-            RegDeleteValueW(key, name);
+            RegDeleteValueW(browsers.get(), name);
         } else {
             const std::wstring longer(1000 + 1000 * static_cast<size_t>(queriesOfUrl1), L'g');
-            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(longer.c_str()),
+            RegSetValueExW(browsers.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(longer.c_str()),
                            static_cast<DWORD>((longer.size() + 1) * sizeof(wchar_t)));
             --rewritesOfUrl1;
         }

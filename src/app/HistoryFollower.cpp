@@ -54,7 +54,7 @@ void HistoryFollower::ReadInThread()
                 return;
         auto read = std::make_unique<ReadRun>();
         try {
-            read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun);
+            read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun, OpenRun::Use::Read);
         } catch (...) {
             read->failure = std::current_exception();
         }

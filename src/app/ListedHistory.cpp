@@ -186,7 +186,10 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
     return nullptr;
 }
 
-void ListedHistory::Follow() { FollowRun(std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun)); }
+void ListedHistory::Follow()
+{
+    FollowRun(std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun, OpenRun::Use::Read));
+}
 
 void ListedHistory::FollowRun(std::unique_ptr<OpenRun> run)
 {

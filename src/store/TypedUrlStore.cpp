@@ -14,12 +14,15 @@ const char* const TypedUrlsTimeKeyPath = "Software\\Microsoft\\Internet Explorer
 
 namespace {
 
+using Access = TRegistry::Access;
+
 // The key is opened without creating it, and a failed open is not reported:
-// a missing key shows only as an empty run and as failing writes.
-void OpenTypedUrls(TRegistry& registry) { registry.OpenKey(TypedUrlsKeyPath); }
+// a missing key shows only as an empty run and as failing writes. One that
+// grants only reading is read, and its writes fail.
+void OpenTypedUrls(TRegistry& registry, Access access) { registry.OpenKey(TypedUrlsKeyPath, access); }
 
 // The time key is opened the same way; its absence leaves it absent.
-bool OpenTypedUrlsTime(TRegistry& registry) { return registry.OpenKey(TypedUrlsTimeKeyPath); }
+bool OpenTypedUrlsTime(TRegistry& registry, Access access) { return registry.OpenKey(TypedUrlsTimeKeyPath, access); }
 
 // Whether the stored data is exactly what writing `text` would store: REG_SZ,
 // the text and one NUL.
@@ -240,10 +243,10 @@ void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const Stor
 // what happens to the addresses.
 class Keys {
 public:
-    Keys()
+    explicit Keys(Access access = Access::ReadWrite)
     {
-        OpenTypedUrls(addresses_);
-        hasTimes_ = OpenTypedUrlsTime(times_);
+        OpenTypedUrls(addresses_, access);
+        hasTimes_ = OpenTypedUrlsTime(times_, access);
     }
     StoredRun ReadRun(std::optional<ERegistryException>* fault = nullptr)
     {
@@ -322,9 +325,9 @@ void HistoryLines::Add(const std::vector<TypedUrl>& lines)
 void LoadTypedUrls(const TypedUrlSink& sink)
 {
     TRegistry registry;
-    OpenTypedUrls(registry);
+    OpenTypedUrls(registry, Access::Read);
     TRegistry times;
-    OpenTypedUrlsTime(times);
+    OpenTypedUrlsTime(times, Access::Read);
     for (int index = 1;; ++index) {
         const std::string name = TypedUrlValueName(index);
         const std::wstring_view text = registry.ReadString(name);
@@ -350,6 +353,7 @@ void RewriteTypedUrls(const std::vector<TypedUrl>& lines)
 }
 
 struct OpenRun::State {
+    explicit State(Use use) : keys(use == Use::Write ? Access::ReadWrite : Access::Read) {}
     Keys keys;
     StoredRun run;
     std::vector<AnsiText> texts;
@@ -360,7 +364,7 @@ struct OpenRun::State {
     std::unique_ptr<HistoryLines> left;  // the run as a Rewrite that raised left it
 };
 
-OpenRun::OpenRun(Faults faults) : state_(std::make_unique<State>())
+OpenRun::OpenRun(Faults faults, Use use) : state_(std::make_unique<State>(use))
 {
     State& state = *state_;
     state.run = state.keys.ReadRun(faults == Faults::EndTheRun ? &state.fault : nullptr);
@@ -414,7 +418,7 @@ void OpenRun::Append(std::wstring_view address)
 bool OpenRun::EndsAsWritten() const
 {
     TRegistry addresses;
-    OpenTypedUrls(addresses);
+    OpenTypedUrls(addresses, Access::Read);
     try {
         return addresses.ReadString(TypedUrlValueName(static_cast<int>(state_->written) + 1)).empty();
     } catch (const ERegistryException&) {

@@ -109,7 +109,10 @@ public:
         Raise,       // a value that is no string raises, as a load does
         EndTheRun,   // it ends the run, and Fault() tells of it
     };
-    explicit OpenRun(Faults faults = Faults::Raise);
+    // What the run is read for: to write over it, or only to show it (its
+    // keys then opened for reading alone).
+    enum class Use { Write, Read };
+    explicit OpenRun(Faults faults = Faults::Raise, Use use = Use::Write);
     ~OpenRun();
     OpenRun(const OpenRun&) = delete;
     OpenRun& operator=(const OpenRun&) = delete;

@@ -31,18 +31,29 @@ TRegistry::QueryValueFunction TRegistry::queryValue = ::RegQueryValueExW;
 TRegistry::TRegistry() : buffer_(firstBufferBytes / sizeof(wchar_t) + 1) {}
 
 
-bool TRegistry::OpenKey(const std::string& path)
+bool TRegistry::OpenKey(const std::string& path, Access access)
 {
     CloseKey();
     HKEY key = nullptr;
-    if (RegOpenKeyExA(rootKey_, path.c_str(), 0, access_, &key) != ERROR_SUCCESS)
+    LSTATUS status = ERROR_ACCESS_DENIED;
+    if (access == Access::ReadWrite) {
+        status = RegOpenKeyExA(rootKey_, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+        writable_ = status == ERROR_SUCCESS;
+    }
+    if (status == ERROR_ACCESS_DENIED)
+        status = RegOpenKeyExA(rootKey_, path.c_str(), 0, KEY_QUERY_VALUE, &key);
+    if (status != ERROR_SUCCESS)
         return false;
     key_.reset(key);
     return true;
 }
 
 // Lazy writing: the handle is released without a flush.
-void TRegistry::CloseKey() { key_.reset(); }
+void TRegistry::CloseKey()
+{
+    key_.reset();
+    writable_ = false;
+}
 
 const wchar_t* TRegistry::WideName(const std::string& name)
 {
@@ -117,8 +128,9 @@ void TRegistry::WriteData(const std::string& name, const RegistryData& data)
 {
     const auto* bytes = reinterpret_cast<const BYTE*>(data.bytes.data());
     const auto size = static_cast<DWORD>(data.bytes.size());
-    const LSTATUS status =
-        key_ ? setValue(key_.get(), WideName(name), 0, data.type, bytes, size) : LSTATUS{ERROR_INVALID_HANDLE};
+    LSTATUS status = ERROR_INVALID_HANDLE;
+    if (key_)
+        status = writable_ ? setValue(key_.get(), WideName(name), 0, data.type, bytes, size) : ERROR_ACCESS_DENIED;
     if (status != ERROR_SUCCESS)
         RaiseFor(L"Failed to set data for '%s'", name, status);
 }
@@ -128,7 +140,7 @@ void TRegistry::DeleteValue(const std::string& name)
 {
     if (!key_)
         return;
-    const LSTATUS status = deleteValue(key_.get(), WideName(name));
+    const LSTATUS status = writable_ ? deleteValue(key_.get(), WideName(name)) : LSTATUS{ERROR_ACCESS_DENIED};
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         RaiseFor(L"Failed to delete '%s'", name, status);
 }

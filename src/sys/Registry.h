@@ -27,10 +27,15 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    // Opens `path` relative to the root with full access; never creates it.
-    // On failure no key is open: reads then read as empty, deletes fail and
-    // writes raise.
-    bool OpenKey(const std::string& path);
+    // What an open key is for: reading its values, or also writing them.
+    enum class Access { Read, ReadWrite };
+    // Opens `path` relative to the root with the rights `access` needs;
+    // never creates it. A key that grants the user only reading is opened
+    // for reading all the same: its writes and deletes then raise as the
+    // system refuses them (ERROR_ACCESS_DENIED), without asking it. On
+    // failure no key is open: reads then read as empty, deletes do nothing
+    // and writes raise.
+    bool OpenKey(const std::string& path, Access access = Access::ReadWrite);
     void CloseKey();
 
     // The value's text up to its first NUL, valid until the next read; empty
@@ -78,10 +83,10 @@ private:
     // The name in UTF-16, in a buffer of the accessor's.
     const wchar_t* WideName(const std::string& name);
 
-    static constexpr REGSAM access_ = KEY_ALL_ACCESS;
     static constexpr int readTries_ = 4;  // reads of a value that keeps growing
     const HKEY rootKey_ = HKEY_CURRENT_USER;
     RegistryKey key_;
+    bool writable_ = false;  // the key was opened with the right to set and delete its values
     // Most values fit here and are read in one query; larger ones are asked
     // for their size first. Whole UTF-16 units, one more than a read takes,
     // so that a text of odd size still ends in a whole unit.

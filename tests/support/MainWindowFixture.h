@@ -27,6 +27,8 @@ protected:
     void Start(const std::vector<std::string>& texts) { StartOver(TypedUrlRun(texts)); }
     void StartOver(const KeyContents& values);
     void StartWithoutKey();
+    // Over the registry as the test left it.
+    void Launch();
 
     TCheckListBox& List() const { return MainForm->UrlListCheckListBox; }
     HWND ListWindow() const { return List().Handle(); }
@@ -43,7 +45,4 @@ protected:
 
     ScratchRegistry scratch_;
     std::unique_ptr<TApplication> application_;
-
-private:
-    void Launch();
 };
