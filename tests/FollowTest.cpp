@@ -568,6 +568,41 @@ TEST_F(FollowTest, AKeyThatCannotBeWatchedIsToldOnceAndWatchedAgainOnceItCan)
     EXPECT_EQ(told.size(), 1u);
 }
 
+// The keys are first watched from the watch's own thread, so that the window
+// shows without waiting for it: a write that lands after the list was loaded
+// and before the keys are watched is shown all the same.
+struct FirstWatch {
+    const ImportSeam* seam = nullptr;
+    HANDLE listShown = nullptr;
+    std::atomic<int> calls{0};
+};
+FirstWatch firstWatch;
+
+LSTATUS APIENTRY BrowserWritesBeforeTheFirstWatch(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL async)
+{
+    if (firstWatch.calls++ == 0 && WaitForSingleObject(firstWatch.listShown, 5000) == WAIT_OBJECT_0)
+        SeedKey(typedUrlsPath, {{"url1", Sz("x")}});
+    return firstWatch.seam->Original<decltype(RegNotifyChangeKeyValue)>()(key, subtree, filter, event, async);
+}
+
+TEST_F(FollowTest, AWriteBetweenTheLoadAndTheFirstWatchIsShown)
+{
+    const KernelHandle listShown(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ImportSeam seam("advapi32.dll", "RegNotifyChangeKeyValue",
+                    reinterpret_cast<const void*>(&BrowserWritesBeforeTheFirstWatch));
+    firstWatch.seam = &seam;
+    firstWatch.listShown = listShown.get();
+    firstWatch.calls = 0;
+    Start({"a", "b"});
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+    SetEvent(listShown.get());
+    EXPECT_TRUE(PumpUntil([] { return firstWatch.calls > 0; }, 5000)) << "the keys were never watched";
+    EXPECT_TRUE(ListShows({"x", "b"}));
+    application_.reset();  // no watch's thread left to call through the seam
+    firstWatch.seam = nullptr;
+    firstWatch.listShown = nullptr;
+}
+
 ImportSeam* timerSeam = nullptr;
 
 UINT_PTR APIENTRY NoTimerForTheWatch(HWND window, UINT_PTR id, UINT ms, TIMERPROC procedure)

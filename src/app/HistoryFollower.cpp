@@ -14,18 +14,31 @@ constexpr unsigned settledAfterMs = 100, settledAtLatestMs = 1000;
 
 }  // namespace
 
-HistoryFollower::HistoryFollower(RunRead onRun) : onRun_(std::move(onRun))
+// The keys are watched from the watch's thread, while the window is shown:
+// a write between `shown` and the watch is read as soon as the keys are
+// watched, found by their stamp.
+HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::RunStamp> shown)
+    : onRun_(std::move(onRun))
 {
     keys_ = std::make_unique<RegistryWatch>(
         std::vector<std::string>{TypedUrlStore::TypedUrlsKeyPath, TypedUrlStore::TypedUrlsTimeKeyPath});
-    const DWORD failing = keys_->Arm();
     // From now on only the watch's thread touches the keys' watch.
     RegistryWatch* keys = keys_.get();
     TEventWatch::InThread inThread;
+    inThread.atStart = [keys, shown] {
+        TEventWatch::InThread::Started started;
+        started.failure = keys->Arm();
+        try {
+            const std::optional<TypedUrlStore::RunStamp> now = TypedUrlStore::StampTheRun();
+            started.changed = !shown || !now || !(*now == *shown);
+        } catch (...) {
+            started.changed = true;  // no memory: read, rather than miss a write
+        }
+        return started;
+    };
     inThread.atSignal = [keys](size_t event) { return keys->Rearm(event); };
     inThread.onceSettled = [this] { ReadInThread(); };
-    writes_ = std::make_unique<TEventWatch>(keys_->Events(), std::move(inThread), settledAfterMs, settledAtLatestMs,
-                                            failing);
+    writes_ = std::make_unique<TEventWatch>(keys_->Events(), std::move(inThread), settledAfterMs, settledAtLatestMs);
     writes_->OnSettled = [this] { HandOn(); };
 }
 

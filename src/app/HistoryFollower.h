@@ -1,6 +1,7 @@
 #pragma once
 // Follows the history's keys for the list, from a thread of the watch's own
-// (forms/EventWatch.h): at each change that thread watches the keys again
+// (forms/EventWatch.h): that thread watches the keys first (the program's
+// thread need not wait for it), then at each change again
 // (sys/RegistryWatch.h); once a burst has settled it reads the run and
 // hands it to the program's thread, which gets it through `onRun`. The
 // program's own writes, known by the keys' stamp after them, cost no read.
@@ -19,9 +20,12 @@ public:
     // Gets the run as it stood once a burst settled; raises what kept it
     // from being read.
     using RunRead = std::function<void(std::unique_ptr<TypedUrlStore::OpenRun> run)>;
-    // Raises EOSError when the watch cannot be set up; a key that cannot be
-    // watched yet is told at the first wake, and watched as soon as it can.
-    explicit HistoryFollower(RunRead onRun);
+    // Follows the keys from their stamp `shown`, taken before the run that
+    // the list shows was read (nullopt: the registry could not tell, and the
+    // run is read once more). Raises EOSError when the watch cannot be set
+    // up; a key that cannot be watched yet is told at the first wake, and
+    // watched as soon as it can.
+    HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::RunStamp> shown);
     HistoryFollower(const HistoryFollower&) = delete;
     HistoryFollower& operator=(const HistoryFollower&) = delete;
 

@@ -16,13 +16,14 @@ constexpr int readTries = 3;
 
 }  // namespace
 
-// The keys are watched before the load, so that no write after it goes
-// unseen; a watch that cannot be set up is reported once the list is filled.
+// The keys are stamped before the load and watched from then on, off the
+// program's thread, so that no write after the stamp goes unseen; a watch
+// that cannot be set up is reported once the list is filled.
 void ListedHistory::Load()
 {
     std::exception_ptr notFollowing;
     try {
-        FollowTheKeys();
+        FollowTheKeys(TypedUrlStore::StampTheRun());
     } catch (...) {
         notFollowing = std::current_exception();
     }
@@ -39,9 +40,10 @@ void ListedHistory::Load()
         std::rethrow_exception(notFollowing);
 }
 
-void ListedHistory::FollowTheKeys()
+void ListedHistory::FollowTheKeys(const std::optional<TypedUrlStore::RunStamp>& shown)
 {
-    follower_ = std::make_unique<HistoryFollower>([this](std::unique_ptr<OpenRun> run) { FollowRun(std::move(run)); });
+    follower_ = std::make_unique<HistoryFollower>(
+        [this](std::unique_ptr<OpenRun> run) { FollowRun(std::move(run)); }, shown);
 }
 
 std::vector<TypedUrl> ListedHistory::Shown() const

@@ -73,7 +73,7 @@ private:
     void TakeTimes(const std::vector<TypedUrl>& run);
     void TellOfFault(const std::optional<ERegistryException>& fault);
 
-    void FollowTheKeys();
+    void FollowTheKeys(const std::optional<TypedUrlStore::RunStamp>& shown);
     void FollowRun(std::unique_ptr<TypedUrlStore::OpenRun> run);
 
     TCheckListBox& list_;

@@ -19,6 +19,8 @@ void TWinControl::MakeWindow(HWND parentWindow, int id)
     params.style = WS_CHILD | WS_VISIBLE | params_.style | (params_.enabled ? 0 : WS_DISABLED);
     params.exStyle = params_.exStyle;
     params.bounds = ScaledBounds();
+    if (align == TAlign::Client)
+        GetClientRect(parentWindow, &params.bounds);  // as the form lays it out
     params.parent = parentWindow;
     params.id = id_;
     CreateSystemWindow(params);

@@ -13,10 +13,8 @@ const DWORD mendEveryMs = 1000;
 
 }  // namespace
 
-TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs,
-                         DWORD failing)
-    : events_(std::move(events)), inThread_(std::move(inThread)), quietMs_(quietMs), longestMs_(longestMs),
-      failure_(failing)
+TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs)
+    : events_(std::move(events)), inThread_(std::move(inThread)), quietMs_(quietMs), longestMs_(longestMs)
 {
     WindowParams params;
     params.parent = HWND_MESSAGE;
@@ -50,6 +48,14 @@ void TEventWatch::WaitForSignals()
 {
     const auto count = static_cast<DWORD>(events_.size());
     const size_t watched = Watched(), asked = watched, stopped = watched + 1;
+    if (inThread_.atStart) {
+        const InThread::Started started = inThread_.atStart();
+        failure_ = started.failure;
+        if (started.changed)
+            ++taken_;
+        if (started.changed || started.failure)
+            Wake();
+    }
     for (;;) {
         const DWORD timeout = failure_ ? mendEveryMs : INFINITE;
         const DWORD woken = WaitForMultipleObjects(count, events_.data(), FALSE, timeout);

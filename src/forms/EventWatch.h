@@ -24,19 +24,26 @@
 
 class TEventWatch : public TWindow {
 public:
-    // What the watch's thread does; neither step may throw.
+    // What the watch's thread does; no step may throw.
     struct InThread {
+        // What the first step found: the system's error code of a failure,
+        // or 0, and whether something changed that counts as a signal.
+        struct Started {
+            DWORD failure = 0;
+            bool changed = false;
+        };
+        // Runs once, before the thread first waits (setting the events up,
+        // off the program's thread).
+        std::function<Started()> atStart;
         // Gets the number of the event signalled, or the number of events
         // when it runs again to mend a failure, and returns the system's
         // error code of a failure, or 0.
         std::function<DWORD(size_t event)> atSignal;
         std::function<void()> onceSettled;
     };
-    // The events are auto-reset: the wait takes each signal. `failing` is a
-    // failure that stands from the start. Raises EOSError when the window or
-    // the thread cannot be made.
-    TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs,
-                DWORD failing = 0);
+    // The events are auto-reset: the wait takes each signal. Raises EOSError
+    // when the window or the thread cannot be made.
+    TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs);
     ~TEventWatch() override;
 
     // How many signals the program's thread has heard of so far, and

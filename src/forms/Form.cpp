@@ -67,8 +67,10 @@ void TForm::CreateWindows()
     params.text = settings_.caption.c_str();
     params.style = StyleOf(settings_.borderStyle);
     params.exStyle = ExStyleOf(settings_.borderStyle);
+    // Made where it first shows, so that its showing need not move it.
     const SIZE size = OuterSize();
-    params.bounds = {0, 0, size.cx, size.cy};
+    const POINT at = FirstPlace(size);
+    params.bounds = {at.x, at.y, at.x + size.cx, at.y + size.cy};
     TFormOwner* owner = TFormOwner::Current();
     params.parent = owner ? owner->Handle() : nullptr;
     // The bar comes with the window rather than after it: set afterwards, it
@@ -253,14 +255,9 @@ LONG KeptOn(LONG at, LONG length, LONG from, LONG to)
 
 // Centred on the main window (or the screen) and kept whole on the work area
 // of the main window's monitor (or the screen), as far as it fits there.
-void TForm::PlaceAtFirstShowing()
+POINT TForm::FirstPlace(SIZE size) const
 {
-    if (placed_)
-        return;
-    placed_ = true;
-    RECT own;
-    GetWindowRect(Handle(), &own);
-    const LONG width = own.right - own.left, height = own.bottom - own.top;
+    const LONG width = size.cx, height = size.cy;
     RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     RECT keptOn = around;
     const TFormOwner* owner = TFormOwner::Current();
@@ -270,8 +267,21 @@ void TForm::PlaceAtFirstShowing()
     }
     const LONG x = around.left + (around.right - around.left - width) / 2;
     const LONG y = around.top + (around.bottom - around.top - height) / 2;
-    SetWindowPos(Handle(), nullptr, KeptOn(x, width, keptOn.left, keptOn.right),
-                 KeptOn(y, height, keptOn.top, keptOn.bottom), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return {KeptOn(x, width, keptOn.left, keptOn.right), KeptOn(y, height, keptOn.top, keptOn.bottom)};
+}
+
+// Where the window was made, unless its size changed since (a monitor of
+// another DPI) or the main window moved.
+void TForm::PlaceAtFirstShowing()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    RECT own;
+    GetWindowRect(Handle(), &own);
+    const POINT at = FirstPlace({own.right - own.left, own.bottom - own.top});
+    if (at.x != own.left || at.y != own.top)
+        SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show(int showCommand)
@@ -321,9 +331,15 @@ void TForm::AlignControls()
 {
     RECT client;
     GetClientRect(Handle(), &client);
-    for (const auto& [id, control] : controls_)
-        if (control->align == TAlign::Client && control->HandleAllocated())  // none while the form's own is made
+    for (const auto& [id, control] : controls_) {
+        if (control->align != TAlign::Client || !control->HandleAllocated())  // none while the form's own is made
+            continue;
+        RECT now;
+        GetWindowRect(control->Handle(), &now);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&now), 2);
+        if (!EqualRect(&now, &client))
             MoveWindow(control->Handle(), 0, 0, client.right, client.bottom, TRUE);
+    }
 }
 
 // The focus comes back with the form to the control asked for meanwhile,

@@ -100,6 +100,7 @@ private:
     SIZE OuterSizeAt(int dpi) const;
     // Gives the window the size that the settings ask for.
     void ApplySize();
+    POINT FirstPlace(SIZE size) const;
     void PlaceAtFirstShowing();
     void AlignControls();
     void RestoreFocus();
