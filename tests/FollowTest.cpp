@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -523,6 +524,194 @@ TEST_F(FollowTest, AValueOfAWrongTypeThatComesAndGoesIsToldInOneBoxAtATime)
     const std::wstring fault = L"Invalid data type for 'url2'";
     EXPECT_EQ(told, (std::vector<std::wstring>{fault, fault}));
 }
+
+// --- the browser typing at each call a command makes before it writes --------
+
+// One command's registry calls on the program's thread, counted; at call
+// `at` the browser makes its write, once, before the call. The calls from
+// the program's first write on are not tried here: from then on the browser,
+// which shares no lock with the program, can only be found out afterwards.
+struct Interleaving {
+    DWORD thread = 0;
+    int at = 0;
+    int calls = 0;
+    bool writing = false;
+    bool browsing = false;  // the browser's own calls, inside one of the program's
+    bool wrote = false;
+    std::function<void()> browser;
+};
+Interleaving interleaving;
+
+void AtACall()
+{
+    Interleaving& now = interleaving;
+    if (GetCurrentThreadId() != now.thread || now.browsing || now.writing || ++now.calls != now.at)
+        return;
+    now.browsing = true;
+    now.browser();
+    now.browsing = false;
+    now.wrote = true;
+}
+
+struct Onward {
+    TRegistry::QueryValueFunction query = nullptr;
+    TRegistry::SetValueFunction set = nullptr;
+    TRegistry::DeleteValueFunction erase = nullptr;
+    const ImportSeam *open = nullptr, *info = nullptr, *notify = nullptr, *close = nullptr;
+};
+Onward onward;
+
+LSTATUS APIENTRY QueryAtACall(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    AtACall();
+    return onward.query(key, name, reserved, type, data, size);
+}
+LSTATUS APIENTRY SetAtACall(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (!interleaving.browsing && GetCurrentThreadId() == interleaving.thread)
+        interleaving.writing = true;
+    return onward.set(key, name, reserved, type, data, size);
+}
+LSTATUS APIENTRY DeleteAtACall(HKEY key, LPCWSTR name)
+{
+    if (!interleaving.browsing && GetCurrentThreadId() == interleaving.thread)
+        interleaving.writing = true;
+    return onward.erase(key, name);
+}
+LSTATUS APIENTRY OpenAtACall(HKEY parent, LPCSTR path, DWORD options, REGSAM access, PHKEY key)
+{
+    AtACall();
+    return onward.open->Original<decltype(RegOpenKeyExA)>()(parent, path, options, access, key);
+}
+LSTATUS APIENTRY InfoAtACall(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD reserved, LPDWORD subkeys,
+                             LPDWORD longestSubkey, LPDWORD longestClass, LPDWORD values, LPDWORD longestValueName,
+                             LPDWORD longestValueData, LPDWORD securityDescriptor, PFILETIME lastWrite)
+{
+    AtACall();
+    return onward.info->Original<decltype(RegQueryInfoKeyW)>()(key, className, classSize, reserved, subkeys,
+                                                                longestSubkey, longestClass, values, longestValueName,
+                                                                longestValueData, securityDescriptor, lastWrite);
+}
+LSTATUS APIENTRY NotifyAtACall(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL async)
+{
+    AtACall();
+    return onward.notify->Original<decltype(RegNotifyChangeKeyValue)>()(key, subtree, filter, event, async);
+}
+LSTATUS APIENTRY CloseAtACall(HKEY key)
+{
+    AtACall();
+    return onward.close->Original<decltype(RegCloseKey)>()(key);
+}
+
+// Every registry call of the program's, as long as it lives.
+class EveryCall {
+public:
+    EveryCall()
+        : query_(TRegistry::queryValue, QueryAtACall), set_(TRegistry::setValue, SetAtACall),
+          erase_(TRegistry::deleteValue, DeleteAtACall)
+    {
+    }
+    ~EveryCall() { onward = {}; }
+
+private:
+    const bool kept_ = (onward.query = TRegistry::queryValue, onward.set = TRegistry::setValue,
+                        onward.erase = TRegistry::deleteValue, true);
+    ScopedSeam<TRegistry::QueryValueFunction> query_;
+    ScopedSeam<TRegistry::SetValueFunction> set_;
+    ScopedSeam<TRegistry::DeleteValueFunction> erase_;
+    ImportSeam open_{"advapi32.dll", "RegOpenKeyExA", reinterpret_cast<const void*>(&OpenAtACall)};
+    ImportSeam info_{"advapi32.dll", "RegQueryInfoKeyW", reinterpret_cast<const void*>(&InfoAtACall)};
+    ImportSeam notify_{"advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyAtACall)};
+    ImportSeam close_{"advapi32.dll", "RegCloseKey", reinterpret_cast<const void*>(&CloseAtACall)};
+    const bool linked_ = (onward.open = &open_, onward.info = &info_, onward.notify = &notify_, onward.close = &close_,
+                          true);
+};
+
+// The browser types `address`: its run moves down one value, the last first,
+// each time with its address, and the address comes on top with its time.
+void BrowserTypes(const std::string& address, const StoredValue& time)
+{
+    const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const KeyContents run = *ReadKey(typedUrlsPath), runTimes = *ReadKey(typedUrlsTimePath);
+    const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
+        RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
+    };
+    for (int index = static_cast<int>(run.size()); index >= 1; --index) {
+        const std::string name = "url" + std::to_string(index);
+        put(urls, index + 1, run.at(name));
+        if (runTimes.count(name))
+            put(times, index + 1, runTimes.at(name));
+    }
+    put(urls, 1, Sz(address));
+    put(times, 1, time);
+}
+
+struct TypedMeanwhileCase {
+    const char* name;
+    std::vector<int> ticked;  // none: an Add of "d"
+    Texts run;                // the run and the list once it settled
+    std::vector<char> times;  // each address's time; 0 for none
+};
+
+void PrintTo(const TypedMeanwhileCase& typedCase, std::ostream* out) { *out << typedCase.name; }
+
+class TypedMeanwhileTest : public FollowTest, public testing::WithParamInterface<TypedMeanwhileCase> {};
+
+// Whichever call of a Del or an Add, before its first write, the browser
+// types an address at: the command acts on the run as it then stands, so
+// that nothing the browser typed is lost, only what the user ticked goes,
+// and each time stays with its address.
+TEST_P(TypedMeanwhileTest, ACommandActsOnTheRunAsItStandsBeforeItsFirstWrite)
+{
+    const TypedMeanwhileCase& typedCase = GetParam();
+    KeyContents wanted, wantedTimes;
+    for (size_t index = 0; index < typedCase.run.size(); ++index) {
+        const std::string name = "url" + std::to_string(index + 1);
+        wanted[name] = Sz(typedCase.run[index]);
+        if (typedCase.times[index])
+            wantedTimes[name] = Time(typedCase.times[index]);
+    }
+    int tried = 0;
+    for (int at = 1;; ++at) {
+        application_.reset();
+        RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
+        RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsTimePath);
+        SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}});
+        Start({"a", "b"});
+        for (const int line : typedCase.ticked)
+            List().SetChecked(static_cast<size_t>(line), true);
+        const EveryCall calls;
+        interleaving = {};
+        interleaving.thread = GetCurrentThreadId();
+        interleaving.at = at;
+        interleaving.browser = [] { BrowserTypes("c", Time('c')); };
+        if (typedCase.ticked.empty())
+            EXPECT_EQ(MainForm->AddAddress(L"d"), nullptr);
+        else
+            MainForm->History().DeleteTicked();
+        const bool wrote = interleaving.wrote;
+        interleaving = {};
+        if (!wrote)
+            break;  // the command wrote before that call
+        ++tried;
+        EXPECT_TRUE(ListShows(typedCase.run)) << "the browser typed at call " << at;
+        EXPECT_EQ(ReadKey(typedUrlsPath), wanted) << "the browser typed at call " << at;
+        EXPECT_EQ(ReadKey(typedUrlsTimePath), wantedTimes) << "the browser typed at call " << at;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(tried, 3) << "the calls before the first write";
+}
+
+const TypedMeanwhileCase typedMeanwhileCases[] = {
+    {"DelOfTheLast", {1}, {"c", "a"}, {'c', 'a'}},
+    {"DelOfTheFirst", {0}, {"c", "b"}, {'c', 'b'}},
+    {"Add", {}, {"c", "a", "b", "d"}, {'c', 'a', 'b', 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, TypedMeanwhileTest, testing::ValuesIn(typedMeanwhileCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- the watch failing ------------------------------------------------------------
 

@@ -42,16 +42,17 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
     writes_->OnSettled = [this] { HandOn(); };
 }
 
-// Taken at once after the write, before anyone else is likely to write.
-// Without it (no memory, a key that cannot be queried, a run that goes on
-// past what the write left) the write is read back as anyone's.
+// The watch is set at once after the write, before anything else: a write
+// of someone else's that lands before it is set is taken for the program's
+// own (the width of a call). Without it (no memory, keys that cannot be
+// watched, a run that goes on past what the write left) the write is read
+// back as anyone's.
 void HistoryFollower::OwnWriteDone(const OpenRun& run)
 {
-    if (!run.EndsAsWritten())
-        return;
     try {
-        if (const std::optional<RunStamp> stamp = TypedUrlStore::StampTheRun())
-            ownWrite_.Put(std::make_unique<RunStamp>(*stamp));
+        std::unique_ptr<WritesSince> since = TypedUrlStore::WatchTheRun();
+        if (run.EndsAsWritten())
+            ownWrite_.Put(std::move(since));
     } catch (...) {
     }
 }
@@ -62,9 +63,8 @@ void HistoryFollower::OwnWriteDone(const OpenRun& run)
 void HistoryFollower::ReadInThread()
 {
     try {
-        if (const std::unique_ptr<RunStamp> own = ownWrite_.Take())
-            if (const std::optional<RunStamp> now = TypedUrlStore::StampTheRun(); now && *now == *own)
-                return;
+        if (const std::unique_ptr<WritesSince> own = ownWrite_.Take(); own && !own->Any())
+            return;
         auto read = std::make_unique<ReadRun>();
         try {
             read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun, OpenRun::Use::Read);

@@ -4,7 +4,8 @@
 // thread need not wait for it), then at each change again
 // (sys/RegistryWatch.h); once a burst has settled it reads the run and
 // hands it to the program's thread, which gets it through `onRun`. The
-// program's own writes, known by the keys' stamp after them, cost no read.
+// program's own writes cost no read: a watch set just after them tells
+// whether anyone wrote since.
 
 #include "forms/EventWatch.h"
 #include "store/TypedUrlStore.h"
@@ -36,8 +37,9 @@ public:
     // Whether a write came that the program's thread has not heard of yet.
     bool Unheard() const { return writes_->Unheard(); }
 
-    // Around the program's own write: before it, and once it went through.
-    // After a write that failed, its notifications are read as anyone's.
+    // Around the program's own write: before it, and once it went through,
+    // at once. After a write that failed, its notifications are read as
+    // anyone's.
     void OwnWriteComing() { ownWrite_.Take(); }
     void OwnWriteDone(const TypedUrlStore::OpenRun& run);
 
@@ -52,9 +54,9 @@ private:
         std::exception_ptr failure;
     };
     HandOver<ReadRun> read_;
-    // The run as the program's own last write left it: while the keys are
-    // stamped so, there is nothing to read.
-    HandOver<TypedUrlStore::RunStamp> ownWrite_;
+    // Watches the keys from just after the program's own last write: while
+    // nobody has written them since, there is nothing to read.
+    HandOver<WritesSince> ownWrite_;
     std::unique_ptr<RegistryWatch> keys_;
     std::unique_ptr<TEventWatch> writes_;  // goes first: its thread uses the keys' watch
 };

@@ -96,11 +96,14 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 }
 
 // A burst of writes under way is waited for, and followed, before the read;
-// a read that a write overlapped (a signal came, or the keys' stamp moved)
-// is made again, a few times at the most. What the read found of a value
-// that is no string counts as following's last read does: the command tells
-// of one it meets, and one gone is told again when it comes back.
-void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
+// the run is read and planned again when a signal came from the read to the
+// end of the planning, a few times at the most, so that what the command
+// writes was planned from the run as it stood the moment before its first
+// write (the writes themselves come next, without a call of the registry's
+// between). What the read found of a value that is no string counts as
+// following's last read does: the command tells of one it meets, and one
+// gone is told again when it comes back.
+ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::optional<OpenRun>& run)
 {
     if (follower_)
         follower_->OwnWriteComing();
@@ -109,18 +112,17 @@ void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
             run.reset();
             if (follower_)
                 follower_->Settle();
-            const std::optional<TypedUrlStore::RunStamp> before = TypedUrlStore::StampTheRun();
             run.emplace();
-            if (!follower_ || tries == readTries)
-                break;
-            if (!follower_->Unheard() && before && before == TypedUrlStore::StampTheRun())
-                break;
+            Plan plan = PlanFor(command, Shown(), run->Lines());
+            if (!follower_ || tries == readTries || !follower_->Unheard()) {
+                faultSeen_ = false;
+                return plan;
+            }
         }
     } catch (const ERegistryException&) {
         faultSeen_ = true;
         throw;
     }
-    faultSeen_ = false;
 }
 
 // The run is written from the plan's lines before the list shows them, and
@@ -128,17 +130,18 @@ void ListedHistory::ReadSettled(std::optional<OpenRun>& run)
 void ListedHistory::DeleteTicked()
 {
     std::optional<OpenRun> run;
+    std::optional<Plan> planned;
     try {
-        ReadSettled(run);
+        planned = ReadAndPlan(HistoryCommand::Delete, run);
     } catch (...) {
         // The run is left as it was, the list without its ticked lines.
         LeadTheRun(Ticked(), std::nullopt);
         RemoveTicked();
         throw;
     }
+    const Plan& plan = *planned;
     const std::vector<TypedUrl> shown = Shown();
     const std::vector<TypedUrl> removed = Ticked();
-    const Plan plan = PlanFor(HistoryCommand::Delete, shown, run->Lines());
     std::vector<TypedUrl> next;
     next.reserve(plan.lines.size());
     for (const Plan::Line& line : plan.lines)
@@ -164,9 +167,8 @@ void ListedHistory::DeleteTicked()
 std::exception_ptr ListedHistory::Append(std::wstring_view address)
 {
     std::optional<OpenRun> settled;
-    ReadSettled(settled);
+    const Plan plan = ReadAndPlan(HistoryCommand::Add, settled);
     OpenRun& run = *settled;
-    const Plan plan = PlanFor(HistoryCommand::Add, Shown(), run.Lines());
     run.Append(address);
     const AnsiText text = ToAnsiText(address);
     const TypedUrl added{text.View(), std::nullopt};

@@ -57,7 +57,9 @@ private:
 
     std::vector<TypedUrl> Shown() const;
     std::vector<TypedUrl> Ticked() const;
-    void ReadSettled(std::optional<TypedUrlStore::OpenRun>& run);
+    // The command's plan for the run as `run` read it, once nobody wrote
+    // between the read and the plan.
+    Plan ReadAndPlan(TypedUrlStore::HistoryCommand command, std::optional<TypedUrlStore::OpenRun>& run);
     std::vector<bool> Marks() const;
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;

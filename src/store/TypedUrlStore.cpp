@@ -432,6 +432,11 @@ void OpenRun::DropAppendedTime()
         state_->keys.DropTime(state_->appended);
 }
 
+std::unique_ptr<WritesSince> WatchTheRun()
+{
+    return std::make_unique<WritesSince>(std::vector<std::string>{TypedUrlsKeyPath, TypedUrlsTimeKeyPath});
+}
+
 std::optional<RunStamp> StampTheRun()
 {
     std::optional<KeyStamp> urls = StampKey(TypedUrlsKeyPath), times = StampKey(TypedUrlsTimeKeyPath);

@@ -25,6 +25,7 @@
 #include "sys/KeyStamp.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
+#include "sys/WritesSince.h"
 
 #include <deque>
 #include <functional>
@@ -99,6 +100,10 @@ struct RunStamp {
 };
 // Nullopt when the registry cannot tell.
 std::optional<RunStamp> StampTheRun();
+
+// Both keys watched from now on for anyone's write (sys/WritesSince.h).
+// Raises EOSError when that cannot be set up.
+std::unique_ptr<WritesSince> WatchTheRun();
 
 // The run as it stood when read, with the keys kept open while it lives: a
 // command plans from its lines (see HistoryPlan.h), then writes over the

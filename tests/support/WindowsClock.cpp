@@ -1,0 +1,56 @@
+#include "support/WindowsClock.h"
+
+#include "support/ImportSeam.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+decltype(&RegQueryInfoKeyW) queryInfo = nullptr;
+
+// The time of the tick that the write fell in.
+void ToTick(FILETIME& time)
+{
+    ULARGE_INTEGER value{};
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    value.QuadPart -= value.QuadPart % WindowsClock::tick;
+    time.dwLowDateTime = value.LowPart;
+    time.dwHighDateTime = value.HighPart;
+}
+
+LSTATUS APIENTRY QueryInfoAtTheTick(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD reserved, LPDWORD subkeys,
+                                     LPDWORD longestSubkey, LPDWORD longestClass, LPDWORD values,
+                                     LPDWORD longestValueName, LPDWORD longestValueData, LPDWORD securityDescriptor,
+                                     PFILETIME lastWrite)
+{
+    const LSTATUS status = queryInfo(key, className, classSize, reserved, subkeys, longestSubkey, longestClass, values,
+                                     longestValueName, longestValueData, securityDescriptor, lastWrite);
+    if (status == ERROR_SUCCESS && lastWrite)
+        ToTick(*lastWrite);
+    return status;
+}
+
+class ClockInEveryTest : public testing::Environment {
+public:
+    void SetUp() override { clock_ = std::make_unique<WindowsClock>(); }
+    void TearDown() override { clock_.reset(); }
+
+private:
+    std::unique_ptr<WindowsClock> clock_;
+};
+
+}  // namespace
+
+struct WindowsClock::Seam {
+    ImportSeam queryInfo{"advapi32.dll", "RegQueryInfoKeyW", reinterpret_cast<const void*>(&QueryInfoAtTheTick)};
+};
+
+WindowsClock::WindowsClock() : seam_(std::make_unique<Seam>())
+{
+    queryInfo = seam_->queryInfo.Original<std::remove_pointer_t<decltype(queryInfo)>>();
+}
+
+WindowsClock::~WindowsClock() { seam_.reset(); }
+
+void HoldToWindowsClockInEveryTest() { testing::AddGlobalTestEnvironment(new ClockInEveryTest); }
