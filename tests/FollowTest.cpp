@@ -35,6 +35,27 @@ void BrowserWrites(const Texts& texts, const char* path = typedUrlsPath)
 
 StoredValue Time(char tag) { return Raw(REG_BINARY, std::string(8, tag)); }
 
+// The browser types `address`: its run moves down one value, the last first,
+// each time with its address, and the address comes on top with its time.
+void BrowserTypes(const std::string& address, const StoredValue& time)
+{
+    const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const KeyContents run = *ReadKey(typedUrlsPath), runTimes = *ReadKey(typedUrlsTimePath);
+    const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
+        RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
+    };
+    for (int index = static_cast<int>(run.size()); index >= 1; --index) {
+        const std::string name = "url" + std::to_string(index);
+        put(urls, index + 1, run.at(name));
+        if (runTimes.count(name))
+            put(times, index + 1, runTimes.at(name));
+    }
+    put(urls, 1, Sz(address));
+    put(times, 1, time);
+}
+
 class FollowTest : public MainWindowTest {
 protected:
     // Until the list shows `texts` (the follow settles within a second).
@@ -314,8 +335,9 @@ TEST_F(FollowTest, TheProgramsOwnWritesAreNotReadBackAndABrowserWriteJustAfterOn
 
 LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
-// A list that leads the run stands only for what the user asked: the next
-// Del takes that from the run as it stands and keeps all the rest.
+// A list that leads the run stands only for what the user asked: it shows
+// the run as it stands without that, and the next Del takes it from the run
+// and keeps all the rest.
 TEST_F(FollowTest, ADelRefusedByAValueThatIsNoStringTakesOnlyWhatWasTickedOnceItIsMended)
 {
     {
@@ -326,7 +348,7 @@ TEST_F(FollowTest, ADelRefusedByAValueThatIsNoStringTakesOnlyWhatWasTickedOnceIt
     ASSERT_TRUE(DelToldOfAFailure());
     ASSERT_EQ(Lines(), Texts{"b"});
     ASSERT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url3", Sz("m")}}); }));
-    EXPECT_EQ(Lines(), Texts{"b"}) << "the list leads the run until the next Del";
+    EXPECT_EQ(Lines(), (Texts{"b", "m", "c"})) << "the run as it stands, without what the user deleted";
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b", "m", "c"}));
     EXPECT_EQ(Lines(), (Texts{"b", "m", "c"}));
@@ -345,6 +367,35 @@ TEST_F(FollowTest, ADelRefusedThenTheBrowserTypingKeepsWhatTheBrowserTyped)
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
     EXPECT_EQ(Lines(), (Texts{"x", "a", "c"}));
+}
+
+LSTATUS APIENTRY RefuseDeletingUrl3(HKEY key, LPCWSTR name)
+{
+    return std::wstring(name) == L"url3" ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
+}
+
+// A Del of b over a b c whose delete of url3 is refused leaves a c c; the
+// list then shows a c, and follows the browser meanwhile without the copy
+// the failed write left; the next Del takes the ticked c and that copy.
+TEST_F(FollowTest, WhileTheListLeadsItFollowsTheRunWithoutTheCopyAFailedDelLeft)
+{
+    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
+    Start({"a", "b", "c"});
+    Tick({1});
+    {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
+        ASSERT_TRUE(DelToldOfAFailure());
+    }
+    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    ASSERT_EQ(Lines(), (Texts{"a", "c"}));
+    ASSERT_TRUE(Heard([] { BrowserTypes("d", Time('d')); }));
+    EXPECT_EQ(Lines(), (Texts{"d", "a", "c"}));
+    EXPECT_EQ(TimesListed(), (std::vector<StoredValue>{Time('d'), Time('a'), Time('c')}));
+    Tick({2});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"d", "a"}));
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), (KeyContents{{"url1", Time('d')}, {"url2", Time('a')}}));
+    EXPECT_EQ(Lines(), (Texts{"d", "a"}));
 }
 
 // The browser moves its run down in place, the last value first, to put a
@@ -626,27 +677,6 @@ private:
     const bool linked_ = (onward.open = &open_, onward.info = &info_, onward.notify = &notify_, onward.close = &close_,
                           true);
 };
-
-// The browser types `address`: its run moves down one value, the last first,
-// each time with its address, and the address comes on top with its time.
-void BrowserTypes(const std::string& address, const StoredValue& time)
-{
-    const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const KeyContents run = *ReadKey(typedUrlsPath), runTimes = *ReadKey(typedUrlsTimePath);
-    const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
-        RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
-                       reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
-    };
-    for (int index = static_cast<int>(run.size()); index >= 1; --index) {
-        const std::string name = "url" + std::to_string(index);
-        put(urls, index + 1, run.at(name));
-        if (runTimes.count(name))
-            put(times, index + 1, runTimes.at(name));
-    }
-    put(urls, 1, Sz(address));
-    put(times, 1, time);
-}
 
 struct TypedMeanwhileCase {
     const char* name;

@@ -247,16 +247,18 @@ public:
             left_->push_back({text, std::nullopt});
     }
 
-    // The browser wrote the keys. Unless the list leads the run, it shows
-    // the run (up to a value that is no string): each old line's mark goes,
-    // in order, to the first line of its text that no earlier one took. A
-    // value that is no string is told when it comes: when the run ended at
-    // none when last read (one that only moves is the same fault).
+    // The browser wrote the keys. The list shows the run (up to a value
+    // that is no string), without, while it leads the run, the first value
+    // of its text for each line that failed deletes took from the list: each
+    // old line's mark goes, in order, to the first line of its text that no
+    // earlier one took. (The registry here refuses a command's every write or
+    // none, so a failed delete leaves no copy of a value behind.) A value
+    // that is no string is told when it comes: when the run ended at none
+    // when last read (one that only moves is the same fault).
     void Follow()
     {
         const Run run = ReadRun(history_.urls);
-        if (!leadsTheRun_)
-            CarryOnto(LinesOf(run));
+        CarryOnto(leadsTheRun_ ? Without(LinesOf(run), removed_) : LinesOf(run));
         if (run.invalidAt && !faultSeen_)
             errors_.push_back(InvalidType(run.invalidAt));
         faultSeen_ = run.invalidAt != 0;

@@ -67,9 +67,13 @@ struct LeadCase {
     bool leads = false;
     Lines removed{};
     std::optional<Lines> left;
+    Lines copies{};  // what the failed deletes left twice
 };
 const LeadCase noLead;
-LeadCase Leading(Lines removed, std::optional<Lines> left) { return {true, std::move(removed), std::move(left)}; }
+LeadCase Leading(Lines removed, std::optional<Lines> left, Lines copies = Lines{})
+{
+    return {true, std::move(removed), std::move(left), std::move(copies)};
+}
 
 struct PlanCase {
     const char* name;
@@ -93,7 +97,8 @@ TEST_P(HistoryPlanTest, DecidesTheListAndTheRun)
     const std::vector<TypedUrl> removed = given.lead.removed.Typed();
     const std::optional<std::vector<TypedUrl>> left =
         given.lead.left ? std::optional(given.lead.left->Typed()) : std::nullopt;
-    const HistoryLead lead{removed, left ? &*left : nullptr};
+    const std::vector<TypedUrl> copies = given.lead.copies.Typed();
+    const HistoryLead lead{removed, left ? &*left : nullptr, &copies};
     const HistoryPlan plan = PlanHistory(given.command, given.shown.Typed(), given.shown.ticked, given.run.Typed(),
                                          given.lead.leads ? &lead : nullptr);
     EXPECT_EQ(plan.listChanges, given.listChanges);
@@ -161,6 +166,17 @@ const PlanCase planCases[] = {
      {"[x]a@1", "b@3"}, Write::Nothing, true},
     {"FollowWhileTheListLeadsChangesNothing", Follow, Lines{"a"}, Lines{"a", "b"}, Leading(Lines{"b"}, std::nullopt),
      false, {}, Write::Nothing, false},
+    // A list that leads follows the run without what the user asked to
+    // remove and without the copy the failed write left.
+    {"FollowWhileTheListLeadsShowsTheRunWithoutWhatItRemovedAndTheCopy", Follow, Lines{"[x]a@1", "c@3"},
+     Lines{"d@4", "a@1", "c@3", "c"}, Leading(Lines{"b@2"}, Lines{"a@1", "c@3", "c"}, Lines{"c"}), true,
+     {"d@4", "[x]a@1", "c@3"}, Write::Nothing, true},
+    {"DeleteWhileTheListLeadsTakesTheCopyWithWhatIsTicked", Delete, Lines{"d@4", "a@1", "[x]c@3"},
+     Lines{"d@4", "a@1", "c@3", "c"}, Leading(Lines{"b@2"}, Lines{"a@1", "c@3", "c"}, Lines{"c"}), true,
+     {"d@4", "a@1"}, Write::Lines, true},
+    {"DeleteWhileTheListLeadsTakesTheCopyOfItsTime", Delete, Lines{"d@4", "a@1", "c@3"},
+     Lines{"d@4", "a@1", "c@3", "c"}, Leading(Lines{"b@2"}, Lines{"a@1", "c@3", "c"}, Lines{"c"}), true,
+     {"d@4", "a@1", "c@3"}, Write::Lines, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryPlanTest, testing::ValuesIn(planCases),
@@ -199,6 +215,21 @@ TEST(HistoryPlanFollowTest, ANewTimeAndALaterNewTextAreMoreThanNewTimes)
     EXPECT_TRUE(plan.listChanges);
     EXPECT_FALSE(plan.onlyTimes);
     EXPECT_EQ(plan.shownBecomes, (std::vector<int>{0, -1}));
+}
+
+// The copies a failed delete left: the run's lines beyond those it was to
+// hold, matched in order by text.
+TEST(HistoryPlanLeadTest, TheCopiesAreTheLinesLeftBeyondThoseAskedAndThoseToGo)
+{
+    const Lines left{"a@1", "c@3", "c"}, asked{"a@1", "c@3"}, removed{"b@2"}, none{};
+    const std::vector<TypedUrl> copies = CopiesLeft(left.Typed(), asked.Typed(), removed.Typed());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].address.ansiBytes, "c");
+    EXPECT_FALSE(copies[0].time);
+    EXPECT_EQ(CopiesLeft(left.Typed(), none.Typed(), none.Typed()).size(), 3u);
+    // A delete refused outright left the lines to go, which are no copies.
+    const Lines refused{"a@1", "b@2"}, kept{"a@1"};
+    EXPECT_TRUE(CopiesLeft(refused.Typed(), kept.Typed(), removed.Typed()).empty());
 }
 
 }  // namespace

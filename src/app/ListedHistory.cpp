@@ -68,16 +68,23 @@ TypedUrlStore::HistoryPlan ListedHistory::PlanFor(HistoryCommand command, const 
 {
     if (!lead_)
         return TypedUrlStore::PlanHistory(command, shown, Marks(), run);
-    const TypedUrlStore::HistoryLead lead{lead_->removed.Lines(), lead_->left ? &lead_->left->Lines() : nullptr};
+    const TypedUrlStore::HistoryLead lead{lead_->removed.Lines(), lead_->left ? &lead_->left->Lines() : nullptr,
+                                          lead_->copies ? &lead_->copies->Lines() : nullptr};
     return TypedUrlStore::PlanHistory(command, shown, Marks(), run, &lead);
 }
 
-void ListedHistory::LeadTheRun(const std::vector<TypedUrl>& removed, const std::optional<std::vector<TypedUrl>>& left)
+// Copies of an earlier failure that the run may still hold stay known until
+// a failure whose writes tell how they left the run.
+void ListedHistory::LeadTheRun(const std::vector<TypedUrl>& removed, const std::optional<std::vector<TypedUrl>>& left,
+                               const std::vector<TypedUrl>& asked)
 {
     if (!lead_)
         lead_ = std::make_unique<Lead>();
     lead_->removed.Add(removed);
     lead_->left = left ? std::make_unique<TypedUrlStore::HistoryLines>(*left) : nullptr;
+    if (left)
+        lead_->copies = std::make_unique<TypedUrlStore::HistoryLines>(
+            TypedUrlStore::CopiesLeft(*left, asked, lead_->removed.Lines()));
 }
 
 void ListedHistory::RemoveTicked()
@@ -151,7 +158,7 @@ void ListedHistory::DeleteTicked()
         run->Rewrite(next);
     } catch (...) {
         failure = std::current_exception();
-        LeadTheRun(removed, run->Left());  // before the list changes: `removed` looks at its lines
+        LeadTheRun(removed, run->Left(), next);  // before the list changes: `removed` looks at its lines
     }
     if (!failure && follower_)
         follower_->OwnWriteDone(*run);

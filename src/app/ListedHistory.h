@@ -53,6 +53,7 @@ private:
     struct Lead {
         TypedUrlStore::HistoryLines removed;  // the lines it took from the list
         std::unique_ptr<TypedUrlStore::HistoryLines> left;  // the run as its writes left it, when known
+        std::unique_ptr<TypedUrlStore::HistoryLines> copies;  // what they left twice, when known
     };
 
     std::vector<TypedUrl> Shown() const;
@@ -64,8 +65,10 @@ private:
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;
     // The list leads the run from now on; `removed` are the lines just taken
-    // from the list, `left` the run as the writes left it.
-    void LeadTheRun(const std::vector<TypedUrl>& removed, const std::optional<std::vector<TypedUrl>>& left);
+    // from the list, `left` the run as the writes left it and `asked` the
+    // lines they were to leave.
+    void LeadTheRun(const std::vector<TypedUrl>& removed, const std::optional<std::vector<TypedUrl>>& left,
+                    const std::vector<TypedUrl>& asked = {});
     void RemoveTicked();
     void AppendLine(const TypedUrl& line);
     // The list becomes the plan's lines, all from the run or added.

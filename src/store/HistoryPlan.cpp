@@ -104,15 +104,46 @@ std::vector<Plan::Line> RunUnticked(size_t count)
     return lines;
 }
 
-// The run without, for each line to go, the first value from the top of its
-// text that no line before it took.
-std::vector<Plan::Line> RunWithout(const std::vector<TypedUrl>& run, const std::vector<const TypedUrl*>& going)
+// Which of the run's values go: for each copy, the first value from the top
+// of its text and time; then for each line to go, the first value from the
+// top of its text that no line before it took.
+std::vector<bool> Going(const std::vector<TypedUrl>& run, const std::vector<const TypedUrl*>& going,
+                        const std::vector<TypedUrl>* copies)
 {
-    RunMatcher matcher(run);
     std::vector<bool> goes(run.size(), false);
-    for (const TypedUrl* line : going)
-        if (const int taken = matcher.Take(line->address); taken >= 0)
+    if (copies)
+        for (const TypedUrl& copy : *copies)
+            for (size_t index = 0; index < run.size(); ++index)
+                if (!goes[index] && KeyOf(run[index].address) == KeyOf(copy.address) &&
+                    SameTime(run[index].time, copy.time)) {
+                    goes[index] = true;
+                    break;
+                }
+    RunMatcher matcher(run);
+    for (const TypedUrl* line : going) {
+        int taken = matcher.Take(line->address);
+        while (taken >= 0 && goes[static_cast<size_t>(taken)])
+            taken = matcher.Take(line->address);
+        if (taken >= 0)
             goes[static_cast<size_t>(taken)] = true;
+    }
+    return goes;
+}
+
+std::vector<const TypedUrl*> LinesOf(const std::vector<TypedUrl>& lines)
+{
+    std::vector<const TypedUrl*> pointers;
+    pointers.reserve(lines.size());
+    for (const TypedUrl& line : lines)
+        pointers.push_back(&line);
+    return pointers;
+}
+
+// The run without the values that go.
+std::vector<Plan::Line> RunWithout(const std::vector<TypedUrl>& run, const std::vector<const TypedUrl*>& going,
+                                   const std::vector<TypedUrl>* copies)
+{
+    const std::vector<bool> goes = Going(run, going, copies);
     std::vector<Plan::Line> lines;
     lines.reserve(run.size());
     for (size_t index = 0; index < run.size(); ++index)
@@ -134,12 +165,11 @@ Plan PlanDelete(const std::vector<TypedUrl>& shown, const std::vector<bool>& tic
     plan.fromTheRun = true;
     std::vector<const TypedUrl*> going;
     if (lead)
-        for (const TypedUrl& line : lead->removed)
-            going.push_back(&line);
+        going = LinesOf(lead->removed);
     for (size_t index = 0; index < shown.size(); ++index)
         if (ticked[index])
             going.push_back(&shown[index]);
-    plan.lines = RunWithout(run, going);
+    plan.lines = RunWithout(run, going, lead ? lead->copies : nullptr);
     return plan;
 }
 
@@ -185,7 +215,47 @@ Plan PlanFollow(const std::vector<TypedUrl>& shown, const std::vector<bool>& tic
     return plan;
 }
 
+// The run without what the failed deletes took from the list and their
+// copies, each line taking the mark of the shown line matched to it; nothing
+// changes while that is what the list shows.
+Plan PlanLeadingFollow(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
+                       const std::vector<TypedUrl>& run, const HistoryLead& lead)
+{
+    const std::vector<bool> goes = Going(run, LinesOf(lead.removed), lead.copies);
+    std::vector<TypedUrl> kept;
+    std::vector<std::uint32_t> keptIndex;
+    for (size_t index = 0; index < run.size(); ++index)
+        if (!goes[index]) {
+            kept.push_back(run[index]);
+            keptIndex.push_back(static_cast<std::uint32_t>(index));
+        }
+    Plan plan;
+    if (Compare(shown, kept) == Likeness::Same)
+        return plan;
+    plan.listChanges = true;
+    CarryMarks(shown, ticked, kept, plan);
+    for (Plan::Line& line : plan.lines)
+        line.index = keptIndex[line.index];
+    return plan;
+}
+
 }  // namespace
+
+std::vector<TypedUrl> CopiesLeft(const std::vector<TypedUrl>& left, const std::vector<TypedUrl>& asked,
+                                 const std::vector<TypedUrl>& removed)
+{
+    RunMatcher matcher(left);
+    std::vector<bool> matched(left.size(), false);
+    for (const std::vector<TypedUrl>* lines : {&asked, &removed})
+        for (const TypedUrl& line : *lines)
+            if (const int taken = matcher.Take(line.address); taken >= 0)
+                matched[static_cast<size_t>(taken)] = true;
+    std::vector<TypedUrl> copies;
+    for (size_t index = 0; index < left.size(); ++index)
+        if (!matched[index])
+            copies.push_back(left[index]);
+    return copies;
+}
 
 HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
                         const std::vector<TypedUrl>& run, const HistoryLead* lead)
@@ -199,7 +269,7 @@ HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& sho
     case HistoryCommand::Add:
         return PlanAdd(shown, ticked, run, likeness == Likeness::Same);
     case HistoryCommand::Follow:
-        return PlanFollow(shown, ticked, run, likeness);
+        return lead ? PlanLeadingFollow(shown, ticked, run, *lead) : PlanFollow(shown, ticked, run, likeness);
     }
     return {};
 }

@@ -19,13 +19,18 @@
 //   shows, or the list leads, the list gains it as its last line; otherwise
 //   the list shows the run as it stands, each mark carried as following
 //   carries it, with the address last.
-// - Follow (someone else wrote the keys). A list that leads stays as it is,
-//   so that the user's failed delete is neither lost nor written behind the
-//   user's back: the next delete finishes it. Otherwise the list shows the
-//   run: each line takes the mark of the line it was, the old lines matched
-//   in order, each to the first line of the run from the top with the same
-//   text that no other old line took; new lines come unticked. When only
-//   the times changed, the lines and marks stay and take the run's times.
+//   A value that a failed delete left twice (a copy: its writes moved a line
+//   up, and the delete of the line's old place failed) goes as well, the
+//   value of its text and time.
+// - Follow (someone else wrote the keys). The list shows the run: each line
+//   takes the mark of the line it was, the old lines matched in order, each
+//   to the first line of the run from the top with the same text that no
+//   other old line took; new lines come unticked. When only the times
+//   changed, the lines and marks stay and take the run's times. A list that
+//   leads shows the run without what the failed deletes took from the list
+//   and without their copies, as the delete takes them, so that the user's
+//   failed delete is neither lost nor written behind the user's back: the
+//   next delete finishes it.
 
 #include "store/TypedUrlStore.h"
 
@@ -62,12 +67,19 @@ struct HistoryPlan {
 };
 
 // What a failed delete leaves the list leading with: the lines it took from
-// the list, and the run as its writes left it (null when that is not known,
-// as when it could not read the run).
+// the list, the run as its writes left it (null when that is not known, as
+// when it could not read the run) and the copies among them.
 struct HistoryLead {
     const std::vector<TypedUrl>& removed;
     const std::vector<TypedUrl>* left = nullptr;
+    const std::vector<TypedUrl>* copies = nullptr;
 };
+
+// The lines of `left`, the run as a failed delete left it, beyond the lines
+// it was to hold (`asked`) and those it was to remove (`removed`, which the
+// delete still takes), each matched in order by text: the copies it left.
+std::vector<TypedUrl> CopiesLeft(const std::vector<TypedUrl>& left, const std::vector<TypedUrl>& asked,
+                                 const std::vector<TypedUrl>& removed);
 
 // `shown` and `ticked` are the list's lines and marks, `run` the run as it
 // stands; `lead` is null unless the list leads the run.
