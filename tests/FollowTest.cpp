@@ -771,17 +771,12 @@ TEST_F(FollowTest, AKeyThatCannotBeWatchedIsToldOnceAndWatchedAgainOnceItCan)
         WindowWatcher more(L"#32770", tell, 5000);
         const int calls = notifyCalls;
         EXPECT_TRUE(PumpUntil([&] { return notifyCalls >= calls + 2; }, 5000)) << "it tries again";
+        SeedKey(typedUrlsPath, {{"url1", Sz("c")}});  // while nothing is watched
     }
     EXPECT_EQ(told.size(), 1u);
-    // Written anew until it shows (the registry tells of no write that
-    // leaves a value as it was).
-    bool followed = false;
-    for (int write = 0; write < 8 && !followed; ++write) {
-        const std::string text = "c" + std::to_string(write);
-        SeedKey(typedUrlsPath, {{"url1", Sz(text)}});
-        followed = PumpUntil([&] { return Lines() == Texts{text}; }, 600);
-    }
-    EXPECT_TRUE(followed) << "watched again";
+    // Once the keys are watched again, what came meanwhile is read (the
+    // thread tries every second).
+    EXPECT_TRUE(PumpUntil([&] { return Lines() == Texts{"c"}; }, 3000)) << "what was written meanwhile";
     EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("d")}}); }));
     EXPECT_EQ(Lines(), Texts{"d"});
     EXPECT_EQ(told.size(), 1u);

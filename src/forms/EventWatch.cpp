@@ -71,7 +71,10 @@ void TEventWatch::WaitForSignals()
         const size_t event = woken == WAIT_TIMEOUT ? watched : woken - WAIT_OBJECT_0;
         if (event < watched)
             ++taken_;  // at once: from the wait on, the signal is no longer the event's to show (Unheard)
+        const DWORD failing = failure_;
         failure_ = inThread_.atSignal ? inThread_.atSignal(event) : 0;
+        if (failing && !failure_ && event >= watched)
+            ++taken_;  // mended: what came while nothing was watched counts as a signal
         Wake();
     }
 }
