@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -815,6 +816,93 @@ TEST_F(FollowTest, AWriteBetweenTheLoadAndTheFirstWatchIsShown)
     application_.reset();  // no watch's thread left to call through the seam
     firstWatch.seam = nullptr;
     firstWatch.listShown = nullptr;
+}
+
+// The watch's thread posts its window a wake (WM_APP) and, once a read is
+// done, the news of it (WM_APP + 1); a post can fail (a queue holds 10,000
+// messages).
+struct RefusedPosts {
+    const ImportSeam* seam = nullptr;
+    std::atomic<UINT> message{0};  // the one refused, 0 for none
+    std::atomic<int> refused{0};
+};
+RefusedPosts refusedPosts;
+
+BOOL APIENTRY PostRefusingTheWatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == refusedPosts.message && window && ClassOf(window) == L"TEventWatch") {
+        ++refusedPosts.refused;
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    return refusedPosts.seam->Original<decltype(PostMessageW)>()(window, message, wParam, lParam);
+}
+
+struct RefusedPostCase {
+    const char* name;
+    UINT message;
+};
+
+void PrintTo(const RefusedPostCase& refusedCase, std::ostream* out) { *out << refusedCase.name; }
+
+class RefusedPostTest : public FollowTest, public testing::WithParamInterface<RefusedPostCase> {};
+
+// A post that failed is made again: the list goes on following, and a Del
+// does not wait for a read whose news was lost.
+TEST_P(RefusedPostTest, TheListFollowsOnceThePostGoesThrough)
+{
+    Start({"a"});
+    ImportSeam seam("user32.dll", "PostMessageW", reinterpret_cast<const void*>(&PostRefusingTheWatch));
+    refusedPosts.seam = &seam;
+    refusedPosts.refused = 0;
+    refusedPosts.message = GetParam().message;
+    SeedKey(typedUrlsPath, {{"url1", Sz("x")}});
+    EXPECT_TRUE(PumpUntil([] { return refusedPosts.refused > 0; }, 5000)) << "no post was refused";
+    refusedPosts.message = 0;
+    EXPECT_TRUE(ListShows({"x"}));
+    Tick({0});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), KeyContents{});
+    EXPECT_TRUE(ListShows({}));
+    MainForm = nullptr;
+    application_.reset();  // no watch's thread left to post through the seam
+    refusedPosts.seam = nullptr;
+}
+
+const RefusedPostCase refusedPostCases[] = {{"Wake", WM_APP}, {"ReadDone", WM_APP + 1}};
+INSTANTIATE_TEST_SUITE_P(Posts, RefusedPostTest, testing::ValuesIn(refusedPostCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+std::atomic<int> throwsLeft{0};
+const ImportSeam* throwingSeam = nullptr;
+
+LSTATUS APIENTRY NotifyWithoutMemory(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL async)
+{
+    if (throwsLeft > 0 && throwsLeft-- > 0)
+        throw std::bad_alloc();
+    return throwingSeam->Original<decltype(RegNotifyChangeKeyValue)>()(key, subtree, filter, event, async);
+}
+
+// Watching the keys again needs memory; without it the watch's thread tells
+// of the failure once, as of any, and mends it, and the program goes on.
+TEST_F(FollowTest, NoMemoryToWatchTheKeysAgainIsToldAndMended)
+{
+    Start({"a"});
+    std::vector<std::wstring> told;
+    {
+        ImportSeam seam("advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyWithoutMemory));
+        throwingSeam = &seam;
+        throwsLeft = 1;
+        WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
+        SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
+        EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the failure was never told";
+        EXPECT_TRUE(ListShows({"b"}));
+        SeedKey(typedUrlsPath, {{"url1", Sz("c")}});
+        EXPECT_TRUE(ListShows({"c"})) << "watched again";
+        application_.reset();  // no watch's thread left to call through the seam
+        throwingSeam = nullptr;
+    }
+    EXPECT_EQ(told.size(), 1u);
 }
 
 ImportSeam* timerSeam = nullptr;

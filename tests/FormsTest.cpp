@@ -6,6 +6,7 @@
 #include "forms/Button.h"
 #include "forms/CheckListBox.h"
 #include "forms/Edit.h"
+#include "forms/EventWatch.h"
 #include "forms/Form.h"
 #include "forms/Menus.h"
 #include "forms/ModalGuard.h"
@@ -93,6 +94,27 @@ TEST(ErrorDisplayTextTest, AppendsAPeriodOnlyAfterACharacterAboveIt)
     };
     for (const auto& [message, shown] : cases)
         EXPECT_EQ(ErrorDisplayText(message), shown);
+}
+
+// --- the watch of kernel events ---------------------------------------------------
+
+// A writer that never pauses keeps an event signalled: the watch's own
+// events (the settled step asked for, the stop) still get through.
+TEST(EventWatchTest, AnEventSignalledWithoutPauseStarvesNeitherTheSettledStepNorTheStop)
+{
+    const KernelHandle always(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    std::atomic<int> settledSteps{0};
+    TEventWatch::InThread inThread;
+    inThread.atSignal = [](size_t) -> DWORD { return 0; };
+    inThread.onceSettled = [&] { ++settledSteps; };
+    int settled = 0;
+    {
+        TEventWatch watch({always.get()}, std::move(inThread), 10, 50);
+        watch.OnSettled = [&] { ++settled; };
+        // The burst is settled by its longest wait, while the loop runs.
+        EXPECT_TRUE(PumpUntil([&] { return settled >= 1; }, 3000)) << "the settled step was never run";
+        EXPECT_GE(settledSteps, 1);
+    }  // and the thread stops
 }
 
 // --- throwaway windows ----------------------------------------------------------

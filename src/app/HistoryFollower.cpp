@@ -27,7 +27,11 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
     TEventWatch::InThread inThread;
     inThread.atStart = [keys, shown] {
         TEventWatch::InThread::Started started;
-        started.failure = keys->Arm();
+        try {
+            started.failure = keys->Arm();
+        } catch (...) {
+            started.failure = ERROR_NOT_ENOUGH_MEMORY;
+        }
         try {
             const std::optional<TypedUrlStore::RunStamp> now = TypedUrlStore::StampTheRun();
             started.changed = !shown || !now || !(*now == *shown);
@@ -36,7 +40,13 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
         }
         return started;
     };
-    inThread.atSignal = [keys](size_t event) { return keys->Rearm(event); };
+    inThread.atSignal = [keys](size_t event) -> DWORD {
+        try {
+            return keys->Rearm(event);
+        } catch (...) {
+            return ERROR_NOT_ENOUGH_MEMORY;  // mended, then, as any failure to watch
+        }
+    };
     inThread.onceSettled = [this] { ReadInThread(); };
     writes_ = std::make_unique<TEventWatch>(keys_->Events(), std::move(inThread), settledAfterMs, settledAtLatestMs);
     writes_->OnSettled = [this] { HandOn(); };

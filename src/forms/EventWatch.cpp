@@ -8,8 +8,10 @@ namespace {
 
 const UINT_PTR settleTimer = 1;
 const UINT wakeMessage = WM_APP, settledMessage = WM_APP + 1;
-// While `inThread` reports a failure, it is called again this often.
-const DWORD mendEveryMs = 1000;
+// While `inThread` reports a failure, it is called again this often; a
+// message to the window that could not be posted (a full queue) is posted
+// again this often.
+const DWORD mendEveryMs = 1000, postAgainMs = 50;
 
 }  // namespace
 
@@ -24,8 +26,6 @@ TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned
     stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ask_ || !stop_)
         RaiseLastOSError();
-    events_.push_back(ask_.get());
-    events_.push_back(stop_.get());
     thread_.reset(CreateThread(nullptr, 0, &TEventWatch::Wait, this, 0, nullptr));
     if (!thread_)
         RaiseLastOSError();
@@ -44,48 +44,68 @@ DWORD WINAPI TEventWatch::Wait(void* watch)
     return 0;
 }
 
+// The stop and the ask come first: the wait reports the first of the
+// handles signalled, and a writer faster than the re-arming would starve
+// any after the keys' events.
 void TEventWatch::WaitForSignals()
 {
-    const auto count = static_cast<DWORD>(events_.size());
-    const size_t watched = Watched(), asked = watched, stopped = watched + 1;
+    std::vector<HANDLE> waited{stop_.get(), ask_.get()};
+    waited.insert(waited.end(), events_.begin(), events_.end());
+    const auto count = static_cast<DWORD>(waited.size());
+    const size_t watched = Watched();
+    constexpr DWORD stopped = WAIT_OBJECT_0, asked = WAIT_OBJECT_0 + 1, firstEvent = WAIT_OBJECT_0 + 2;
+    bool wakeOwed = false;
+    bool settledOwed = false;
+    unsigned owedAsks = 0;
     if (inThread_.atStart) {
         const InThread::Started started = inThread_.atStart();
         failure_ = started.failure;
         if (started.changed)
             ++taken_;
         if (started.changed || started.failure)
-            Wake();
+            wakeOwed = !Wake();
     }
     for (;;) {
-        const DWORD timeout = failure_ ? mendEveryMs : INFINITE;
-        const DWORD woken = WaitForMultipleObjects(count, events_.data(), FALSE, timeout);
-        if (woken == WAIT_OBJECT_0 + stopped || woken == WAIT_FAILED)
+        const bool owing = wakeOwed || settledOwed;
+        const DWORD timeout = owing ? postAgainMs : failure_ ? mendEveryMs : INFINITE;
+        const DWORD woken = WaitForMultipleObjects(count, waited.data(), FALSE, timeout);
+        if (woken == stopped || woken == WAIT_FAILED)
             return;
-        if (woken == WAIT_OBJECT_0 + asked) {
+        if (woken == WAIT_TIMEOUT && owing) {
+            if (settledOwed && PostMessageW(window_, settledMessage, owedAsks, 0))
+                settledOwed = false;
+            if (wakeOwed)
+                wakeOwed = !Wake();
+            continue;
+        }
+        if (woken == asked) {
             const unsigned asks = asked_;
             if (inThread_.onceSettled)
                 inThread_.onceSettled();
-            PostMessageW(window_, settledMessage, asks, 0);  // done once the window has it
+            settledOwed = !PostMessageW(window_, settledMessage, asks, 0);  // done once the window has it
+            owedAsks = asks;
             continue;
         }
-        const size_t event = woken == WAIT_TIMEOUT ? watched : woken - WAIT_OBJECT_0;
+        const size_t event = woken == WAIT_TIMEOUT ? watched : woken - firstEvent;
         if (event < watched)
             ++taken_;  // at once: from the wait on, the signal is no longer the event's to show (Unheard)
         const DWORD failing = failure_;
         failure_ = inThread_.atSignal ? inThread_.atSignal(event) : 0;
         if (failing && !failure_ && event >= watched)
             ++taken_;  // mended: what came while nothing was watched counts as a signal
-        Wake();
+        wakeOwed = !Wake();
     }
 }
 
 // One wake on its way at a time, so that a storm of signals cannot fill the
 // window's queue: the window takes every signal counted before it clears
 // the flag.
-void TEventWatch::Wake()
+bool TEventWatch::Wake()
 {
-    if (!waking_.exchange(true))
-        PostMessageW(window_, wakeMessage, 0, 0);
+    if (waking_.exchange(true) || PostMessageW(window_, wakeMessage, 0, 0))
+        return true;
+    waking_ = false;
+    return false;
 }
 
 void TEventWatch::Hear(bool tell)

@@ -66,19 +66,19 @@ protected:
 private:
     static DWORD WINAPI Wait(void* watch);
     void WaitForSignals();
-    void Wake();
+    // Whether the wake is on its way (one was already, or it was posted).
+    bool Wake();
     // Takes the signals counted so far; `tell` raises a failure not told yet.
     void Hear(bool tell = true);
     void Settle();
     // On the program's thread, once the settled step asked for `asks` times has run.
     void Settled(unsigned asks);
     bool Working() const { return asked_ != done_; }
-    // The owner's events, ahead of the watch's own two in `events_`.
-    size_t Watched() const { return events_.size() - 2; }
+    size_t Watched() const { return events_.size(); }
     bool SettledBy(DWORD now) const;
     void TellOnce(DWORD error, bool& told);
 
-    std::vector<HANDLE> events_;  // the events, then the one that asks for the settled step, then the one that stops
+    std::vector<HANDLE> events_;  // the owner's
     InThread inThread_;
     unsigned quietMs_, longestMs_;
     HWND window_ = nullptr;  // for the thread to wake
