@@ -873,6 +873,42 @@ const RefusedPostCase refusedPostCases[] = {{"Wake", WM_APP}, {"ReadDone", WM_AP
 INSTANTIATE_TEST_SUITE_P(Posts, RefusedPostTest, testing::ValuesIn(refusedPostCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+std::atomic<bool> notifyRefused{false};
+const ImportSeam* refusingSeam = nullptr;
+
+LSTATUS APIENTRY NotifyRefusedWhileAsked(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL async)
+{
+    if (notifyRefused)
+        return ERROR_NO_SYSTEM_RESOURCES;
+    return refusingSeam->Original<decltype(RegNotifyChangeKeyValue)>()(key, subtree, filter, event, async);
+}
+
+// A failure to watch the keys that was mended and comes back is told again.
+TEST_F(FollowTest, AWatchFailureThatComesBackIsToldAgain)
+{
+    Start({"a"});
+    ImportSeam seam("advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyRefusedWhileAsked));
+    refusingSeam = &seam;
+    std::vector<std::wstring> told;
+    const auto tell = [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); };
+    for (const char* text : {"b", "c"}) {
+        notifyRefused = true;
+        {
+            WindowWatcher box(L"#32770", tell);
+            SeedKey(typedUrlsPath, {{"url1", Sz(text)}});
+            EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "not told at " << text;
+        }
+        notifyRefused = false;
+        EXPECT_TRUE(ListShows({text}));
+        // Mended once the thread has watched the keys again, which it tells by reading what came meanwhile.
+        SeedKey(typedUrlsPath, {{"url1", Sz(std::string(text) + "2")}});
+        EXPECT_TRUE(ListShows({std::string(text) + "2"}));
+    }
+    EXPECT_EQ(told.size(), 2u);
+    application_.reset();  // no watch's thread left to call through the seam
+    refusingSeam = nullptr;
+}
+
 std::atomic<int> throwsLeft{0};
 const ImportSeam* throwingSeam = nullptr;
 
