@@ -7,7 +7,7 @@
 
 #include "app/Add.h"
 #include "support/ImportSeam.h"
-#include "support/ReadOnlyKey.h"
+#include "support/DeniedKeyRights.h"
 #include "support/RegistryLinks.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
@@ -195,7 +195,7 @@ TEST_F(FollowTest, AReadOnlyHistoryIsListedAndFollowedAndADelOrAnAddChangesNothi
     // opened before the user's rights were narrowed keeps its own.
     const RegistryKey browsers = OpenKey(typedUrlsPath, KEY_SET_VALUE);
     ASSERT_TRUE(browsers);
-    const ReadOnlyKey urls(typedUrlsPath), times(typedUrlsTimePath);
+    const DeniedKeyRights urls(typedUrlsPath, writeRights), times(typedUrlsTimePath, writeRights);
     Launch();
     EXPECT_EQ(Lines(), (Texts{"a", "b", "c"}));
     EXPECT_EQ(TimesListed(), (std::vector<StoredValue>{Time('a'), Time('b'), Time('c')}));
@@ -872,6 +872,28 @@ TEST_P(RefusedPostTest, TheListFollowsOnceThePostGoesThrough)
 const RefusedPostCase refusedPostCases[] = {{"Wake", WM_APP}, {"ReadDone", WM_APP + 1}};
 INSTANTIATE_TEST_SUITE_P(Posts, RefusedPostTest, testing::ValuesIn(refusedPostCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A key whose rights are taken away and given back (its DACL) is followed
+// again once they are back.
+TEST_F(FollowTest, AKeyThatCouldNotBeReadIsFollowedAgainOnceItCan)
+{
+    Start({"a"});
+    const RegistryKey browsers = OpenKey(typedUrlsPath, KEY_SET_VALUE);  // opened before the rights went
+    const auto browserWrites = [&](const std::wstring& text) {
+        RegSetValueExW(browsers.get(), L"url1", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    };
+    std::vector<std::wstring> told;
+    {
+        const DeniedKeyRights denied(typedUrlsPath, KEY_READ);
+        WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
+        browserWrites(L"b");
+        EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the key that cannot be watched was never told";
+    }
+    browserWrites(L"c");
+    EXPECT_TRUE(ListShows({"c"})) << "followed again";
+    EXPECT_EQ(told.size(), 1u);
+}
 
 std::atomic<bool> notifyRefused{false};
 const ImportSeam* refusingSeam = nullptr;

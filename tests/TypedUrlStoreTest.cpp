@@ -3,7 +3,7 @@
 
 #include "store/HistoryPlan.h"
 #include "store/TypedUrlStore.h"
-#include "support/ReadOnlyKey.h"
+#include "support/DeniedKeyRights.h"
 #include "support/RegistryContents.h"
 #include "support/ScopedSeam.h"
 #include "support/ScratchRegistry.h"
@@ -298,7 +298,7 @@ TEST_P(ReadOnlyHistoryTest, IsReadAndItsWritesFailChangingNothing)
     const auto seeded = ReadKey(keyPath), seededTimes = ReadKey(timeKeyPath);
     Outcome outcome;
     {
-        const ReadOnlyKey urls(keyPath), times(timeKeyPath);
+        const DeniedKeyRights urls(keyPath, writeRights), times(timeKeyPath, writeRights);
         outcome = RunOperation(readOnlyCase.operation);
     }
     EXPECT_EQ(outcome.delivered, readOnlyCase.delivered);

@@ -15,13 +15,17 @@ std::string ParentOf(const std::string& path)
 // itself (an empty path) needs no key.
 constexpr REGSAM watchingRights = KEY_NOTIFY | KEY_QUERY_VALUE;
 
-RegistryKey OpenForWatching(const std::string& path, bool& exists)
+// The system's answer: ERROR_FILE_NOT_FOUND for a key that is not there.
+LSTATUS OpenForWatching(const std::string& path, RegistryKey& key)
 {
-    exists = path.empty();
-    HKEY key = nullptr;
-    if (!exists && RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, watchingRights, &key) == ERROR_SUCCESS)
-        exists = true;
-    return RegistryKey(exists ? key : nullptr);
+    key.reset();
+    if (path.empty())
+        return ERROR_SUCCESS;
+    HKEY opened = nullptr;
+    const LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, watchingRights, &opened);
+    if (status == ERROR_SUCCESS)
+        key.reset(opened);
+    return status;
 }
 
 }  // namespace
@@ -92,18 +96,20 @@ bool RegistryWatch::IsDeleted(const RegistryKey& key)
 DWORD RegistryWatch::ArmOne(Watch& watch)
 {
     std::string path = watch.above ? ParentOf(watch.path) : watch.path;
-    bool exists = false;
-    RegistryKey key = OpenForWatching(path, exists);
-    while (watch.above && !exists) {
+    RegistryKey key;
+    LSTATUS opened = OpenForWatching(path, key);
+    while (watch.above && opened == ERROR_FILE_NOT_FOUND) {
         path = ParentOf(path);
-        key = OpenForWatching(path, exists);
+        opened = OpenForWatching(path, key);
     }
-    if (!exists) {
+    if (opened != ERROR_SUCCESS) {
         if (watch.reopen || IsDeleted(watch.key))
             watch.key.reset();
         watch.reopen = false;
         watch.watching = false;
-        return 0;  // the key named is not there: the watch above it tells when it comes
+        // A key that is not there: the watch above it tells when it comes. One
+        // there that cannot be opened (its rights) is a failure, tried again.
+        return opened == ERROR_FILE_NOT_FOUND ? 0 : static_cast<DWORD>(opened);
     }
     if (watch.reopen || watch.watchedPath != path || !watch.key != !key || IsDeleted(watch.key)) {
         watch.key = std::move(key);  // the key let go signals its event once more

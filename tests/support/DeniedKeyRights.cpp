@@ -1,7 +1,8 @@
-#include "support/ReadOnlyKey.h"
+#include "support/DeniedKeyRights.h"
 
 #include <sddl.h>
 
+#include <cwchar>
 #include <memory>
 #include <stdexcept>
 
@@ -12,14 +13,19 @@ struct LocalFreeing {
 };
 using LocalMemory = std::unique_ptr<void, LocalFreeing>;
 
-// Deny the write rights first, then grant all: a deny ahead of an allow wins.
-const wchar_t* const readOnly = L"D:(D;;0x6;;;WD)(A;;KA;;;WD)(A;;KA;;;SY)";
+// Deny the rights first, then grant all: a deny ahead of an allow wins.
+std::wstring DenyingDacl(DWORD rights)
+{
+    wchar_t dacl[96];
+    swprintf(dacl, 96, L"D:(D;;0x%lX;;;WD)(A;;KA;;;WD)(A;;KA;;;SY)", static_cast<unsigned long>(rights));
+    return dacl;
+}
 
 void SetDacl(const std::string& path, PSECURITY_DESCRIPTOR descriptor)
 {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &opened) != ERROR_SUCCESS)
-        throw std::runtime_error("the key to hold read-only cannot be opened: " + path);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &opened) != ERROR_SUCCESS)
+        throw std::runtime_error("the key whose rights to deny cannot be opened: " + path);
     const RegistryKey key(opened);
     if (RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, descriptor) != ERROR_SUCCESS)
         throw std::runtime_error("the key's DACL cannot be set: " + path);
@@ -27,11 +33,11 @@ void SetDacl(const std::string& path, PSECURITY_DESCRIPTOR descriptor)
 
 }  // namespace
 
-ReadOnlyKey::ReadOnlyKey(const char* path) : path_(path)
+DeniedKeyRights::DeniedKeyRights(const char* path, DWORD rights) : path_(path)
 {
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, READ_CONTROL, &opened) != ERROR_SUCCESS)
-        throw std::runtime_error(std::string("no key to hold read-only: ") + path);
+        throw std::runtime_error(std::string("no key to deny rights of: ") + path);
     const RegistryKey key(opened);
     DWORD size = 0;
     RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
@@ -39,13 +45,14 @@ ReadOnlyKey::ReadOnlyKey(const char* path) : path_(path)
     if (RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, ownDacl_.data(), &size) != ERROR_SUCCESS)
         throw std::runtime_error(std::string("the key's DACL cannot be read: ") + path);
     PSECURITY_DESCRIPTOR made = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(readOnly, SDDL_REVISION_1, &made, nullptr))
-        throw std::runtime_error("the read-only DACL cannot be made");
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(DenyingDacl(rights).c_str(), SDDL_REVISION_1, &made,
+                                                              nullptr))
+        throw std::runtime_error("the denying DACL cannot be made");
     const LocalMemory descriptor(made);
     SetDacl(path_, descriptor.get());
 }
 
-ReadOnlyKey::~ReadOnlyKey()
+DeniedKeyRights::~DeniedKeyRights()
 {
     try {
         SetDacl(path_, ownDacl_.data());
