@@ -103,25 +103,35 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 }
 
 // A burst of writes under way is waited for, and followed, before the read;
-// the run is read and planned again when a signal came from the read to the
-// end of the planning, a few times at the most, so that what the command
-// writes was planned from the run as it stood the moment before its first
-// write (the writes themselves come next, without a call of the registry's
-// between). What the read found of a value that is no string counts as
-// following's last read does: the command tells of one it meets, and one
-// gone is told again when it comes back.
-ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::optional<OpenRun>& run)
+// the run is read and planned again when a write came between the read and
+// the end of the planning (a signal came, or the keys were written since a
+// watch set before the read: the keys' own watch is not set while its
+// thread sets it again after a signal), a few times at the most, so that
+// what the command writes was planned from the run as it stood the moment
+// before its first write. The caller keeps `since` until it has written, so
+// that no call of the registry's (a key closed) comes between. What the
+// read found of a value that is no string counts as following's last read
+// does: the command tells of one it meets, and one gone is told again when
+// it comes back.
+ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::optional<OpenRun>& run,
+                                              std::unique_ptr<WritesSince>& since)
 {
     if (follower_)
         follower_->OwnWriteComing();
     try {
         for (int tries = 1;; ++tries) {
             run.reset();
+            since.reset();
             if (follower_)
                 follower_->Settle();
+            try {
+                since = TypedUrlStore::WatchTheRun();
+            } catch (const EOSError&) {
+                // Nothing known of the writes meanwhile: read again, as far as the tries go.
+            }
             run.emplace();
             Plan plan = PlanFor(command, Shown(), run->Lines());
-            if (!follower_ || tries == readTries || !follower_->Unheard()) {
+            if (!follower_ || tries == readTries || (!follower_->Unheard() && since && !since->Any())) {
                 faultSeen_ = false;
                 return plan;
             }
@@ -137,9 +147,10 @@ ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::opti
 void ListedHistory::DeleteTicked()
 {
     std::optional<OpenRun> run;
+    std::unique_ptr<WritesSince> since;
     std::optional<Plan> planned;
     try {
-        planned = ReadAndPlan(HistoryCommand::Delete, run);
+        planned = ReadAndPlan(HistoryCommand::Delete, run, since);
     } catch (...) {
         // The run is left as it was, the list without its ticked lines.
         LeadTheRun(Ticked(), std::nullopt);
@@ -174,7 +185,8 @@ void ListedHistory::DeleteTicked()
 std::exception_ptr ListedHistory::Append(std::wstring_view address)
 {
     std::optional<OpenRun> settled;
-    const Plan plan = ReadAndPlan(HistoryCommand::Add, settled);
+    std::unique_ptr<WritesSince> since;
+    const Plan plan = ReadAndPlan(HistoryCommand::Add, settled, since);
     OpenRun& run = *settled;
     run.Append(address);
     const AnsiText text = ToAnsiText(address);

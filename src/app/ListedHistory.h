@@ -59,8 +59,10 @@ private:
     std::vector<TypedUrl> Shown() const;
     std::vector<TypedUrl> Ticked() const;
     // The command's plan for the run as `run` read it, once nobody wrote
-    // between the read and the plan.
-    Plan ReadAndPlan(TypedUrlStore::HistoryCommand command, std::optional<TypedUrlStore::OpenRun>& run);
+    // between the read and the plan; `since` watches the keys from before
+    // the read.
+    Plan ReadAndPlan(TypedUrlStore::HistoryCommand command, std::optional<TypedUrlStore::OpenRun>& run,
+                     std::unique_ptr<WritesSince>& since);
     std::vector<bool> Marks() const;
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;
