@@ -14,6 +14,7 @@
 #include "support/Ui.h"
 #include "sys/ComPtr.h"
 #include "sys/Exceptions.h"
+#include "sys/HandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,31 @@ TEST(EventWatchTest, AnEventSignalledWithoutPauseStarvesNeitherTheSettledStepNor
         EXPECT_TRUE(PumpUntil([&] { return settled >= 1; }, 3000)) << "the settled step was never run";
         EXPECT_GE(settledSteps, 1);
     }  // and the thread stops
+}
+
+// Two reads handed over before the other thread takes either: it gets the
+// newer, and the older goes.
+TEST(HandOverTest, TheObjectPutLastIsTakenAndTheOneBeforeItGoes)
+{
+    struct Counted {
+        int value;
+        int* alive;
+        Counted(int v, int* a) : value(v), alive(a) { ++*alive; }
+        ~Counted() { --*alive; }
+    };
+    int alive = 0;
+    {
+        HandOver<Counted> handOver;
+        handOver.Put(std::make_unique<Counted>(1, &alive));
+        handOver.Put(std::make_unique<Counted>(2, &alive));
+        EXPECT_EQ(alive, 1) << "the older object was kept";
+        const std::unique_ptr<Counted> taken = handOver.Take();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->value, 2);
+        EXPECT_FALSE(handOver.Take());
+        handOver.Put(std::make_unique<Counted>(3, &alive));
+    }
+    EXPECT_EQ(alive, 0) << "an object left in the handover outlived it";
 }
 
 // --- throwaway windows ----------------------------------------------------------
