@@ -36,6 +36,13 @@ void BrowserWrites(const Texts& texts, const char* path = typedUrlsPath)
 
 StoredValue Time(char tag) { return Raw(REG_BINARY, std::string(8, tag)); }
 
+// The browser writes url1 through a handle of its own.
+void BrowserWritesUrl1(const RegistryKey& browsers, const std::wstring& text)
+{
+    RegSetValueExW(browsers.get(), L"url1", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
 // The browser types `address`: its run moves down one value, the last first,
 // each time with its address, and the address comes on top with its time.
 void BrowserTypes(const std::string& address, const StoredValue& time)
@@ -200,10 +207,7 @@ TEST_F(FollowTest, AReadOnlyHistoryIsListedAndFollowedAndADelOrAnAddChangesNothi
     EXPECT_EQ(Lines(), (Texts{"a", "b", "c"}));
     EXPECT_EQ(TimesListed(), (std::vector<StoredValue>{Time('a'), Time('b'), Time('c')}));
 
-    const std::wstring x = L"x";
-    ASSERT_TRUE(Heard([&] {
-        RegSetValueExW(browsers.get(), L"url1", 0, REG_SZ, reinterpret_cast<const BYTE*>(x.c_str()), 2 * sizeof(wchar_t));
-    }));
+    ASSERT_TRUE(Heard([&] { BrowserWritesUrl1(browsers, L"x"); }));
     EXPECT_EQ(Lines(), (Texts{"x", "b", "c"}));
     const auto before = ReadKey(typedUrlsPath), timesBefore = ReadKey(typedUrlsTimePath);
 
@@ -606,9 +610,9 @@ void AtACall()
 }
 
 struct Onward {
-    TRegistry::QueryValueFunction query = nullptr;
-    TRegistry::SetValueFunction set = nullptr;
-    TRegistry::DeleteValueFunction erase = nullptr;
+    const ScopedSeam<TRegistry::QueryValueFunction>* query = nullptr;
+    const ScopedSeam<TRegistry::SetValueFunction>* set = nullptr;
+    const ScopedSeam<TRegistry::DeleteValueFunction>* erase = nullptr;
     const ImportSeam *open = nullptr, *info = nullptr, *notify = nullptr, *close = nullptr;
 };
 Onward onward;
@@ -616,19 +620,19 @@ Onward onward;
 LSTATUS APIENTRY QueryAtACall(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     AtACall();
-    return onward.query(key, name, reserved, type, data, size);
+    return onward.query->Original()(key, name, reserved, type, data, size);
 }
 LSTATUS APIENTRY SetAtACall(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     if (!interleaving.browsing && GetCurrentThreadId() == interleaving.thread)
         interleaving.writing = true;
-    return onward.set(key, name, reserved, type, data, size);
+    return onward.set->Original()(key, name, reserved, type, data, size);
 }
 LSTATUS APIENTRY DeleteAtACall(HKEY key, LPCWSTR name)
 {
     if (!interleaving.browsing && GetCurrentThreadId() == interleaving.thread)
         interleaving.writing = true;
-    return onward.erase(key, name);
+    return onward.erase->Original()(key, name);
 }
 LSTATUS APIENTRY OpenAtACall(HKEY parent, LPCSTR path, DWORD options, REGSAM access, PHKEY key)
 {
@@ -658,25 +662,17 @@ LSTATUS APIENTRY CloseAtACall(HKEY key)
 // Every registry call of the program's, as long as it lives.
 class EveryCall {
 public:
-    EveryCall()
-        : query_(TRegistry::queryValue, QueryAtACall), set_(TRegistry::setValue, SetAtACall),
-          erase_(TRegistry::deleteValue, DeleteAtACall)
-    {
-    }
+    EveryCall() { onward = {&query_, &set_, &erase_, &open_, &info_, &notify_, &close_}; }
     ~EveryCall() { onward = {}; }
 
 private:
-    const bool kept_ = (onward.query = TRegistry::queryValue, onward.set = TRegistry::setValue,
-                        onward.erase = TRegistry::deleteValue, true);
-    ScopedSeam<TRegistry::QueryValueFunction> query_;
-    ScopedSeam<TRegistry::SetValueFunction> set_;
-    ScopedSeam<TRegistry::DeleteValueFunction> erase_;
+    ScopedSeam<TRegistry::QueryValueFunction> query_{TRegistry::queryValue, QueryAtACall};
+    ScopedSeam<TRegistry::SetValueFunction> set_{TRegistry::setValue, SetAtACall};
+    ScopedSeam<TRegistry::DeleteValueFunction> erase_{TRegistry::deleteValue, DeleteAtACall};
     ImportSeam open_{"advapi32.dll", "RegOpenKeyExA", reinterpret_cast<const void*>(&OpenAtACall)};
     ImportSeam info_{"advapi32.dll", "RegQueryInfoKeyW", reinterpret_cast<const void*>(&InfoAtACall)};
     ImportSeam notify_{"advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyAtACall)};
     ImportSeam close_{"advapi32.dll", "RegCloseKey", reinterpret_cast<const void*>(&CloseAtACall)};
-    const bool linked_ = (onward.open = &open_, onward.info = &info_, onward.notify = &notify_, onward.close = &close_,
-                          true);
 };
 
 struct TypedMeanwhileCase {
@@ -864,7 +860,6 @@ TEST_P(RefusedPostTest, TheListFollowsOnceThePostGoesThrough)
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), KeyContents{});
     EXPECT_TRUE(ListShows({}));
-    MainForm = nullptr;
     application_.reset();  // no watch's thread left to post through the seam
     refusedPosts.seam = nullptr;
 }
@@ -879,18 +874,14 @@ TEST_F(FollowTest, AKeyThatCouldNotBeReadIsFollowedAgainOnceItCan)
 {
     Start({"a"});
     const RegistryKey browsers = OpenKey(typedUrlsPath, KEY_SET_VALUE);  // opened before the rights went
-    const auto browserWrites = [&](const std::wstring& text) {
-        RegSetValueExW(browsers.get(), L"url1", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    };
     std::vector<std::wstring> told;
     {
         const DeniedKeyRights denied(typedUrlsPath, KEY_READ);
         WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
-        browserWrites(L"b");
+        BrowserWritesUrl1(browsers, L"b");
         EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the key that cannot be watched was never told";
     }
-    browserWrites(L"c");
+    BrowserWritesUrl1(browsers, L"c");
     EXPECT_TRUE(ListShows({"c"})) << "followed again";
     EXPECT_EQ(told.size(), 1u);
 }

@@ -20,8 +20,7 @@ constexpr unsigned settledAfterMs = 100, settledAtLatestMs = 1000;
 HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::RunStamp> shown)
     : onRun_(std::move(onRun))
 {
-    keys_ = std::make_unique<RegistryWatch>(
-        std::vector<std::string>{TypedUrlStore::TypedUrlsKeyPath, TypedUrlStore::TypedUrlsTimeKeyPath});
+    keys_ = std::make_unique<RegistryWatch>(TypedUrlStore::RunKeyPaths());
     // From now on only the watch's thread touches the keys' watch.
     RegistryWatch* keys = keys_.get();
     TEventWatch::InThread inThread;

@@ -222,8 +222,8 @@ LRESULT CALLBACK TWindow::OwnWindowProc(HWND window, UINT message, WPARAM wParam
     if (message == WM_NCCREATE) {
         auto* self = static_cast<TWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->Bind(window);
-        if (self->menuOnTheWay_ && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
-            self->menuOnTheWay_->release();  // the window has it from its making on
+        if (self->menuOnTheWay_)
+            self->menuOnTheWay_->release();  // the window has it from its making on (a child has none)
     }
     if (TWindow* self = FromHandle(window))
         return self->Dispatch(message, wParam, lParam);

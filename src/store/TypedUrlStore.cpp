@@ -12,6 +12,12 @@ namespace TypedUrlStore {
 const char* const TypedUrlsKeyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
 const char* const TypedUrlsTimeKeyPath = "Software\\Microsoft\\Internet Explorer\\TypedURLsTime";
 
+const std::vector<std::string>& RunKeyPaths()
+{
+    static const std::vector<std::string> paths{TypedUrlsKeyPath, TypedUrlsTimeKeyPath};
+    return paths;
+}
+
 namespace {
 
 using Access = TRegistry::Access;
@@ -434,7 +440,7 @@ void OpenRun::DropAppendedTime()
 
 std::unique_ptr<WritesSince> WatchTheRun()
 {
-    return std::make_unique<WritesSince>(std::vector<std::string>{TypedUrlsKeyPath, TypedUrlsTimeKeyPath});
+    return std::make_unique<WritesSince>(RunKeyPaths());
 }
 
 std::optional<RunStamp> StampTheRun()

@@ -39,6 +39,8 @@ namespace TypedUrlStore {
 
 extern const char* const TypedUrlsKeyPath;
 extern const char* const TypedUrlsTimeKeyPath;
+// Both, as the keys' watches take them.
+const std::vector<std::string>& RunKeyPaths();
 
 // "url" followed by the decimal index: url1, url2, …, url10.
 std::string TypedUrlValueName(int index);

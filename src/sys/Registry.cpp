@@ -35,12 +35,12 @@ bool TRegistry::OpenKey(const std::string& path, Access access)
 {
     CloseKey();
     HKEY key = nullptr;
-    LSTATUS status = ERROR_ACCESS_DENIED;
+    LSTATUS status = ERROR_SUCCESS;
     if (access == Access::ReadWrite) {
         status = RegOpenKeyExA(rootKey_, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
         writable_ = status == ERROR_SUCCESS;
     }
-    if (status == ERROR_ACCESS_DENIED)
+    if (access == Access::Read || status == ERROR_ACCESS_DENIED)  // a key the user may only read
         status = RegOpenKeyExA(rootKey_, path.c_str(), 0, KEY_QUERY_VALUE, &key);
     if (status != ERROR_SUCCESS)
         return false;

@@ -154,15 +154,6 @@ std::unique_ptr<ImportSeam> SeamOf(const char* function, Function& originalOut, 
     }
 }
 
-class RightsInEveryTest : public testing::Environment {
-public:
-    void SetUp() override { rights_ = std::make_unique<RegistryRights>(); }
-    void TearDown() override { rights_.reset(); }
-
-private:
-    std::unique_ptr<RegistryRights> rights_;
-};
-
 }  // namespace
 
 struct RegistryRights::Seams {
@@ -213,5 +204,3 @@ RegistryRights::~RegistryRights()
 }
 
 unsigned RegistryRights::Refusals() { return refusals; }
-
-void CheckRegistryRightsInEveryTest() { testing::AddGlobalTestEnvironment(new RightsInEveryTest); }

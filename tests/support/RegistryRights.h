@@ -26,6 +26,3 @@ private:
     struct Seams;
     std::unique_ptr<Seams> seams_;
 };
-
-// For a test program's main: every test runs under RegistryRights.
-void CheckRegistryRightsInEveryTest();

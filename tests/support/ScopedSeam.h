@@ -11,6 +11,9 @@ public:
     ScopedSeam(const ScopedSeam&) = delete;
     ScopedSeam& operator=(const ScopedSeam&) = delete;
 
+    // What the seam held, for the replacement to hand calls on to.
+    Function Original() const { return original_; }
+
 private:
     Function& seam_;
     Function original_;

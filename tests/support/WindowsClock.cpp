@@ -2,7 +2,7 @@
 
 #include "support/ImportSeam.h"
 
-#include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -31,15 +31,6 @@ LSTATUS APIENTRY QueryInfoAtTheTick(HKEY key, LPWSTR className, LPDWORD classSiz
     return status;
 }
 
-class ClockInEveryTest : public testing::Environment {
-public:
-    void SetUp() override { clock_ = std::make_unique<WindowsClock>(); }
-    void TearDown() override { clock_.reset(); }
-
-private:
-    std::unique_ptr<WindowsClock> clock_;
-};
-
 }  // namespace
 
 struct WindowsClock::Seam {
@@ -52,5 +43,3 @@ WindowsClock::WindowsClock() : seam_(std::make_unique<Seam>())
 }
 
 WindowsClock::~WindowsClock() { seam_.reset(); }
-
-void HoldToWindowsClockInEveryTest() { testing::AddGlobalTestEnvironment(new ClockInEveryTest); }

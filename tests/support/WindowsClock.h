@@ -22,6 +22,3 @@ private:
     struct Seam;
     std::unique_ptr<Seam> seam_;
 };
-
-// For a test program's main: every test runs under WindowsClock.
-void HoldToWindowsClockInEveryTest();

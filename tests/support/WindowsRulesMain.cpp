@@ -8,10 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+namespace {
+
+// Holds the program to `Rule` for the length of the run.
+template <typename Rule>
+class InEveryTest : public testing::Environment {
+public:
+    void SetUp() override { rule_ = std::make_unique<Rule>(); }
+    void TearDown() override { rule_.reset(); }
+
+private:
+    std::unique_ptr<Rule> rule_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    CheckRegistryRightsInEveryTest();
-    HoldToWindowsClockInEveryTest();
+    testing::AddGlobalTestEnvironment(new InEveryTest<RegistryRights>);
+    testing::AddGlobalTestEnvironment(new InEveryTest<WindowsClock>);
     return RUN_ALL_TESTS();
 }
