@@ -74,9 +74,16 @@ fi
 #   a null pointer here, and ends the program. qemu's line in a run that passed is the
 #   one every 32-bit program that answered a COM call prints at its exit,
 #   its exit code already in.)
+# - glibc's loader stopping Wine's own process at its exit, "Inconsistency
+#   detected by ld.so: dl-fini.c", which ends the process (with 127) in place
+#   of the program's exit code: a race of Wine's threads with glibc's
+#   unloading, after the program's main has returned (seen once, in a
+#   native 32-bit lane under full load, after "[  PASSED  ]"; never in 96
+#   runs side by side alone); run up to three times.
 # Any other failure is the run's result.
 crash_status=5
 emulator_crash='wine client error: .*partial write|Unhandled [^(]* at address 0+1 |qemu: uncaught target signal 11 '
+loader_at_exit='^Inconsistency detected by ld.so: dl-fini.c'
 under_emulator() {
     [[ ${TAVREL_LANE:-} == x86-* ]] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
@@ -90,6 +97,8 @@ for try in 1 2 3; do
         why="ended with status $status before printing anything"
     elif under_emulator && grep -Eqs "$emulator_crash" "$output" && ((try < 3)); then
         why="crashed under qemu-user ($(grep -Eom1 "$emulator_crash" "$output"))"
+    elif grep -qs "$loader_at_exit" "$output" && ((try < 3)); then
+        why="was stopped at its exit by glibc's loader ($(grep -om1 "$loader_at_exit.*" "$output"))"
     else
         exit $status
     fi
