@@ -10,6 +10,7 @@
 #include "support/DeniedKeyRights.h"
 #include "support/RegistryLinks.h"
 #include "support/ScopedSeam.h"
+#include "sys/Exceptions.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
 
@@ -875,15 +876,54 @@ TEST_F(FollowTest, AKeyThatCouldNotBeReadIsFollowedAgainOnceItCan)
     Start({"a"});
     const RegistryKey browsers = OpenKey(typedUrlsPath, KEY_SET_VALUE);  // opened before the rights went
     std::vector<std::wstring> told;
+    WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
     {
         const DeniedKeyRights denied(typedUrlsPath, KEY_READ);
-        WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
         BrowserWritesUrl1(browsers, L"b");
         EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the key that cannot be watched was never told";
     }
     BrowserWritesUrl1(browsers, L"c");
     EXPECT_TRUE(ListShows({"c"})) << "followed again";
-    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.size(), 1u) << "the read that the key refused was told besides the watch";
+}
+
+std::atomic<bool> readingRefused{false};
+const ImportSeam* readingSeam = nullptr;
+
+// The history's keys refuse an open for reading their values alone, as a
+// DACL denying the read would, while the watch (which asks for the notify
+// right as well) keeps its rights.
+LSTATUS APIENTRY ReadingRefusedWhileAsked(HKEY root, LPCSTR path, DWORD options, REGSAM rights, PHKEY key)
+{
+    if (readingRefused && rights == KEY_QUERY_VALUE)
+        return ERROR_ACCESS_DENIED;
+    return readingSeam->Original<decltype(RegOpenKeyExA)>()(root, path, options, rights, key);
+}
+
+// A run that the settled read may not open, although it is there and still
+// watched, is told: the list does not stand silently for a run it could not
+// read, nor show it as no history.
+TEST_F(FollowTest, ARunThatCannotBeReadOnceItSettledIsToldAndFollowedAgainOnceItCan)
+{
+    Start({"a"});
+    std::vector<std::wstring> told;
+    {
+        ImportSeam seam("advapi32.dll", "RegOpenKeyExA", reinterpret_cast<const void*>(&ReadingRefusedWhileAsked));
+        readingSeam = &seam;
+        readingRefused = true;
+        {
+            WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
+            SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
+            EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the read that failed was never told";
+            EXPECT_EQ(Lines(), Texts{"a"});
+        }
+        readingRefused = false;
+        SeedKey(typedUrlsPath, {{"url1", Sz("c")}});
+        EXPECT_TRUE(ListShows({"c"})) << "followed again";
+        application_.reset();  // no watch's thread left to call through the seam
+        readingSeam = nullptr;
+    }
+    EXPECT_EQ(told, std::vector<std::wstring>{ErrorDisplayText(EOSError(ERROR_ACCESS_DENIED).Message())});
 }
 
 std::atomic<bool> notifyRefused{false};

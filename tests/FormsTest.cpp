@@ -118,6 +118,56 @@ TEST(EventWatchTest, AnEventSignalledWithoutPauseStarvesNeitherTheSettledStepNor
     }  // and the thread stops
 }
 
+// A signal that comes while the watch's thread is busy (its settled step
+// runs) waits for it in the event. The program's thread looking at it there
+// (a command asking whether a write is unheard) leaves it for the thread to
+// take: otherwise the thread never wakes for that write.
+TEST(EventWatchTest, ASignalThatTheProgramLooksAtIsStillTheThreadsToTake)
+{
+    const KernelHandle written(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const KernelHandle settling(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const KernelHandle goOn(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    TEventWatch::InThread inThread;
+    inThread.atSignal = [](size_t) -> DWORD { return 0; };
+    inThread.onceSettled = [&] {
+        SetEvent(settling.get());
+        WaitForSingleObject(goOn.get(), 5000);
+    };
+    TEventWatch watch({written.get()}, std::move(inThread), 10, 50);
+    SetEvent(written.get());
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(settling.get(), 0) == WAIT_OBJECT_0; }, 3000))
+        << "the first signal never settled";
+    ASSERT_EQ(watch.Signals(), 1u);
+    SetEvent(written.get());  // while the thread is in its settled step
+    EXPECT_TRUE(watch.Unheard());
+    SetEvent(goOn.get());
+    EXPECT_TRUE(PumpUntil([&] { return watch.Signals() == 2; }, 3000)) << "the signal looked at was lost";
+}
+
+// The program's clock, held still but for a step at each reading.
+std::atomic<DWORD> clockNow{0};
+DWORD WINAPI SteppingClock() { return clockNow += 10; }
+
+// A command waits for a burst's quiet pause, not for its longest wait: on a
+// clock that moves only as it is read, the burst settles long before the
+// longest wait's end.
+TEST(EventWatchTest, ACommandWaitsForTheQuietPauseOnly)
+{
+    const ImportSeam clock("kernel32.dll", "GetTickCount", reinterpret_cast<const void*>(&SteppingClock));
+    const KernelHandle written(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    constexpr unsigned quietMs = 100, longestMs = 10000;
+    TEventWatch::InThread inThread;
+    inThread.atSignal = [](size_t) -> DWORD { return 0; };
+    TEventWatch watch({written.get()}, std::move(inThread), quietMs, longestMs);
+    DWORD settledAt = 0;
+    watch.OnSettled = [&] { settledAt = clockNow; };
+    const DWORD signalled = clockNow;
+    SetEvent(written.get());
+    watch.SettleNow();
+    ASSERT_NE(settledAt, 0u) << "the burst was never settled";
+    EXPECT_LT(settledAt - signalled, longestMs / 2);
+}
+
 // Two reads handed over before the other thread takes either: it gets the
 // newer, and the older goes.
 TEST(HandOverTest, TheObjectPutLastIsTakenAndTheOneBeforeItGoes)

@@ -118,6 +118,9 @@ Outcome RunOperation(const Operation& operation)
     } catch (const ERegistryException& error) {
         outcome.error = error.Message();
         outcome.status = error.Status();
+    } catch (const EOSError& error) {
+        outcome.error = error.Message();
+        outcome.status = static_cast<LSTATUS>(error.Code());
     }
     return outcome;
 }
@@ -312,6 +315,31 @@ TEST_P(ReadOnlyHistoryTest, IsReadAndItsWritesFailChangingNothing)
 
 INSTANTIATE_TEST_SUITE_P(Keys, ReadOnlyHistoryTest, testing::ValuesIn(readOnlyCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A key that refuses even reading: the load finds no history there (the
+// times' key refusing, no times), and a write over it raises before it
+// writes anything, so that no address moves away from its time.
+TEST_F(StoreTest, AKeyThatRefusesReadingIsNeverWrittenOver)
+{
+    const std::wstring refused = EOSError(ERROR_ACCESS_DENIED).Message();
+    const std::pair<const char*, Addresses> keys[] = {{keyPath, {}}, {timeKeyPath, {"a", "b", "c"}}};
+    for (const auto& [key, loaded] : keys)
+        for (const Operation& operation : {Load(), Rewrite({"a", "c"}), Append("d")}) {
+            SeedKey(keyPath, TypedUrlRunOf({"a", "b", "c"}));
+            SeedKey(timeKeyPath, {{"url1", Raw(REG_BINARY, "1")}, {"url2", Raw(REG_BINARY, "2")}, {"url3", Raw(REG_BINARY, "3")}});
+            const auto seeded = ReadKey(keyPath), seededTimes = ReadKey(timeKeyPath);
+            Outcome outcome;
+            {
+                const DeniedKeyRights denied(key, KEY_QUERY_VALUE);
+                outcome = RunOperation(operation);
+            }
+            const bool loading = operation.kind == Operation::Load;
+            EXPECT_EQ(outcome.delivered, loading ? loaded : Addresses{}) << key;
+            EXPECT_EQ(WideToUtf8(outcome.error), loading ? "" : WideToUtf8(refused)) << key;
+            EXPECT_EQ(ReadKey(keyPath), seeded) << key;
+            EXPECT_EQ(ReadKey(timeKeyPath), seededTimes) << key;
+        }
+}
 
 // --- a write failing in the middle of a rewrite --------------------------
 

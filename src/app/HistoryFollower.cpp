@@ -1,5 +1,7 @@
 #include "app/HistoryFollower.h"
 
+#include "sys/Exceptions.h"
+
 #include <utility>
 
 using TypedUrlStore::OpenRun;
@@ -86,12 +88,24 @@ void HistoryFollower::ReadInThread()
     }
 }
 
+// A key that refuses both the watch and the read is told once, by the watch.
+void HistoryFollower::RaiseUnlessWatchTells(const std::exception_ptr& failure) const
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EOSError& error) {
+        if (error.Code() != writes_->Failing())
+            throw;
+    }
+}
+
 void HistoryFollower::HandOn()
 {
     const std::unique_ptr<ReadRun> read = read_.Take();
     if (!read)
         return;
     if (read->failure)
-        std::rethrow_exception(read->failure);
-    onRun_(std::move(read->run));
+        RaiseUnlessWatchTells(read->failure);
+    else
+        onRun_(std::move(read->run));
 }

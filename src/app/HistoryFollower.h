@@ -46,6 +46,7 @@ public:
 private:
     void ReadInThread();
     void HandOn();
+    void RaiseUnlessWatchTells(const std::exception_ptr& failure) const;
 
     RunRead onRun_;
     // The run that the watch's thread last read, or what kept it from it.

@@ -53,6 +53,8 @@ public:
     // Whether an event was signalled that the program's thread has not heard
     // of yet.
     bool Unheard() const;
+    // The failure that the signal step last reported, or 0.
+    DWORD Failing() const { return failure_; }
     // Waits, on the program's thread, until no signal is left unheard and the
     // last ones have settled (OnSettled then runs here); at once when they
     // have.

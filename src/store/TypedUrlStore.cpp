@@ -249,10 +249,15 @@ void RewriteTimes(TRegistry& times, const std::vector<Target>& lines, const Stor
 // what happens to the addresses.
 class Keys {
 public:
+    // A key that is there but may not be read raises (EOSError): read as
+    // empty, its run would be shown as no history, and written over, its
+    // times would stay where the addresses moved from.
     explicit Keys(Access access = Access::ReadWrite)
     {
         OpenTypedUrls(addresses_, access);
         hasTimes_ = OpenTypedUrlsTime(times_, access);
+        if (addresses_.Refused() || times_.Refused())
+            throw EOSError(ERROR_ACCESS_DENIED);
     }
     StoredRun ReadRun(std::optional<ERegistryException>* fault = nullptr)
     {

@@ -42,6 +42,7 @@ bool TRegistry::OpenKey(const std::string& path, Access access)
     }
     if (access == Access::Read || status == ERROR_ACCESS_DENIED)  // a key the user may only read
         status = RegOpenKeyExA(rootKey_, path.c_str(), 0, KEY_QUERY_VALUE, &key);
+    refused_ = status == ERROR_ACCESS_DENIED;
     if (status != ERROR_SUCCESS)
         return false;
     key_.reset(key);

@@ -37,6 +37,9 @@ public:
     // and writes raise.
     bool OpenKey(const std::string& path, Access access = Access::ReadWrite);
     void CloseKey();
+    // Whether the last OpenKey failed because the key, there, grants the
+    // user not even reading (ERROR_ACCESS_DENIED).
+    bool Refused() const { return refused_; }
 
     // The value's text up to its first NUL, valid until the next read; empty
     // when the value is missing or holds no data, whatever its type. A
@@ -87,6 +90,7 @@ private:
     const HKEY rootKey_ = HKEY_CURRENT_USER;
     RegistryKey key_;
     bool writable_ = false;  // the key was opened with the right to set and delete its values
+    bool refused_ = false;
     // Most values fit here and are read in one query; larger ones are asked
     // for their size first. Whole UTF-16 units, one more than a read takes,
     // so that a text of odd size still ends in a whole unit.
