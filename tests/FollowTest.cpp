@@ -404,6 +404,50 @@ TEST_F(FollowTest, WhileTheListLeadsItFollowsTheRunWithoutTheCopyAFailedDelLeft)
     EXPECT_EQ(Lines(), (Texts{"d", "a"}));
 }
 
+// A refused delete leaves its value in the run: the next Del knows it for
+// the copy the failed one left, and takes it with the ticked line.
+TEST_F(FollowTest, ADelAfterOneWhoseLastDeleteWasRefusedTakesTheCopyItLeft)
+{
+    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
+    Start({"a", "b", "c"});
+    Tick({1});
+    {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
+        ASSERT_TRUE(DelToldOfAFailure());
+    }
+    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    Tick({1});
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a"}));
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), (KeyContents{{"url1", Time('a')}}));
+    EXPECT_EQ(Lines(), Texts{"a"});
+}
+
+// An Add while the list leads joins the run as the failed Del left it: the
+// next Del still knows the run for its own, and takes the ticked line and the
+// copy, not the first of two equal texts; the selection stays on its line.
+TEST_F(FollowTest, AnAddWhileTheListLeadsIsKnownToTheNextDel)
+{
+    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
+    Start({"a", "b", "c"});
+    Tick({1});
+    {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
+        ASSERT_TRUE(DelToldOfAFailure());
+    }
+    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    ASSERT_EQ(MainForm->AddAddress(L"c"), nullptr);
+    ASSERT_EQ(Lines(), (Texts{"a", "c", "c"}));
+    Tick({2});
+    List().SetItemIndex(1);
+    PressKeys({VK_DELETE});
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c"}));
+    EXPECT_EQ(ReadKey(typedUrlsTimePath), (KeyContents{{"url1", Time('a')}, {"url2", Time('c')}}))
+        << "the c that was ticked went, not the one with its time";
+    EXPECT_EQ(Lines(), (Texts{"a", "c"}));
+    EXPECT_EQ(List().ItemIndex(), 1);
+}
+
 // The browser moves its run down in place, the last value first, to put a
 // typed address on top; a Del pressed in the middle of it acts on the run
 // once it has settled, and loses nothing the browser wrote. The program

@@ -144,6 +144,33 @@ TEST(EventWatchTest, ASignalThatTheProgramLooksAtIsStillTheThreadsToTake)
     EXPECT_TRUE(PumpUntil([&] { return watch.Signals() == 2; }, 3000)) << "the signal looked at was lost";
 }
 
+// A writer faster than the quiet pause, heard again only once the program's
+// thread was held past the longest wait: the burst settles at once then, the
+// timer set before not put off by the later signals.
+TEST(EventWatchTest, ABurstHeardPastItsLongestWaitSettlesWhileTheWriterGoesOn)
+{
+    const KernelHandle written(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    TEventWatch::InThread inThread;
+    inThread.atSignal = [](size_t) -> DWORD { return 0; };
+    constexpr unsigned quietMs = 100, longestMs = 200;
+    TEventWatch watch({written.get()}, std::move(inThread), quietMs, longestMs);
+    bool settled = false;
+    watch.OnSettled = [&] { settled = true; };
+    SetEvent(written.get());
+    ASSERT_TRUE(PumpUntil([&] { return watch.Signals() == 1; }, 3000));
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        while (writing) {
+            SetEvent(written.get());
+            Sleep(10);
+        }
+    });
+    Sleep(2 * longestMs);  // the program's thread busy past the longest wait
+    EXPECT_TRUE(PumpUntil([&] { return settled; }, 3000)) << "the writer put the settle off";
+    writing = false;
+    writer.join();
+}
+
 // The program's clock, held still but for a step at each reading.
 std::atomic<DWORD> clockNow{0};
 DWORD WINAPI SteppingClock() { return clockNow += 10; }
