@@ -448,38 +448,76 @@ TEST_F(FollowTest, AnAddWhileTheListLeadsIsKnownToTheNextDel)
     EXPECT_EQ(List().ItemIndex(), 1);
 }
 
+// The browser's writes so far, the last one's time and the widest gap between
+// two; what the Del's read found of them.
+std::atomic<int> browserWrites{0};
+std::atomic<DWORD> lastBrowserWrite{0}, widestBrowserGap{0};
+std::atomic<bool> delPressed{false}, delRead{false}, delReadTheWholeBurst{false};
+std::atomic<DWORD> widestGapAtTheDelsRead{0};
+DWORD delsOwnThread = 0;
+const ImportSeam* delReadSeam = nullptr;
+constexpr int browserBurst = 4;
+
+// The Del's first open of a key on the program's thread is its read.
+LSTATUS APIENTRY OpenNotingTheDelsRead(HKEY root, LPCSTR path, DWORD options, REGSAM rights, PHKEY key)
+{
+    if (delPressed && GetCurrentThreadId() == delsOwnThread && !delRead.exchange(true)) {
+        delReadTheWholeBurst = browserWrites == browserBurst;
+        const DWORD open = delReadTheWholeBurst ? 0 : GetTickCount() - lastBrowserWrite;
+        widestGapAtTheDelsRead = std::max<DWORD>(widestBrowserGap, open);
+    }
+    return delReadSeam->Original<decltype(RegOpenKeyExA)>()(root, path, options, rights, key);
+}
+
 // The browser moves its run down in place, the last value first, to put a
 // typed address on top; a Del pressed in the middle of it acts on the run
 // once it has settled, and loses nothing the browser wrote. The program
 // takes a burst as settled after a pause of 100 ms in it: a machine so busy
 // that the browser's writes, 30 ms apart, came further apart than that
-// cannot play this case, which is then skipped, and says so.
+// cannot play this case. Whether it was played is known before the Del
+// writes: it was pressed before the browser's last write, and when it read
+// the run no pause in the writes had reached the program's. A case not
+// played is skipped, and says so.
 TEST_F(FollowTest, ADelPressedWhileTheBrowserShiftsItsRunActsOnTheRunOnceItSettled)
 {
     Start({"a", "b", "c"});
     Tick({1});
-    std::atomic<bool> begun{false};
-    DWORD widestGap = 0;
+    ImportSeam seam("advapi32.dll", "RegOpenKeyExA", reinterpret_cast<const void*>(&OpenNotingTheDelsRead));
+    delReadSeam = &seam;
+    delsOwnThread = GetCurrentThreadId();
+    browserWrites = 0;
+    widestBrowserGap = 0;
+    delPressed = delRead = delReadTheWholeBurst = false;
     std::thread browser([&] {
-        DWORD last = 0;
         for (const auto& [name, text] : {std::pair{"url4", "c"}, {"url3", "b"}, {"url2", "a"}, {"url1", "x"}}) {
             SeedKey(typedUrlsPath, {{name, Sz(text)}});
             const DWORD now = GetTickCount();
-            if (begun)
-                widestGap = std::max(widestGap, now - last);
-            last = now;
-            begun = true;
+            if (browserWrites > 0)
+                widestBrowserGap = std::max<DWORD>(widestBrowserGap, now - lastBrowserWrite);
+            lastBrowserWrite = now;
+            ++browserWrites;
             Sleep(30);
         }
     });
-    while (!begun)
+    while (browserWrites == 0)
         Sleep(1);
+    const int writtenBeforeTheDel = browserWrites;
+    delPressed = true;
     PressKeys({VK_DELETE});
     browser.join();
-    if (widestGap >= 100)
-        GTEST_SKIP() << "the browser's writes came up to " << widestGap << " ms apart: the machine was too busy to play a Del in the middle of a burst";
-    EXPECT_TRUE(ListShows({"x", "a", "c"}));
-    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
+    EXPECT_TRUE(PumpUntil([] { return delRead.load(); })) << "the Del never read the run";
+    constexpr DWORD programsPauseMs = 100;
+    const bool played = writtenBeforeTheDel < browserBurst && widestGapAtTheDelsRead < programsPauseMs;
+    if (played) {
+        EXPECT_TRUE(delReadTheWholeBurst) << "the Del read the run in the middle of the burst";
+        EXPECT_TRUE(ListShows({"x", "a", "c"}));
+        EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"x", "a", "c"}));
+    }
+    application_.reset();  // no thread left to call through the seam
+    if (!played)
+        GTEST_SKIP() << "the Del was pressed after " << writtenBeforeTheDel << " of the browser's " << browserBurst
+                     << " writes, which paused up to " << widestGapAtTheDelsRead
+                     << " ms before its read: the machine was too busy to play a Del in the middle of a burst";
 }
 
 // An add over a run that the browser wrote since the list last showed it:

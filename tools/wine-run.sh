@@ -36,44 +36,58 @@ if [[ -f $prefix.display ]]; then
     export DISPLAY
 fi
 
+# glibc's loader stopping Wine's own process at its exit (see below).
+loader_at_exit='^Inconsistency detected by ld.so: dl-fini.c'
+
 # Under full load a Wine program's start now and then fails without cause in
 # the program, and alone it never does: it ends at once, having printed
 # nothing (seen in listings and, once in a full run, a test program before
-# its main), or a listing ends with a failing exit after a complete list.
-# CTest lists a test program's tests by running it with --gtest_list_tests,
-# and one failed listing stops the whole run: a listing changes nothing, so
-# a failed one is tried again, and only the output of the one that succeeds
-# is handed on.
+# its main). CTest lists a test program's tests by running it with
+# --gtest_list_tests, and one failed listing stops the whole run: a listing
+# changes nothing, so one that listed nothing, or that glibc's loader
+# stopped at its exit, is tried once more, said so, and only the output of
+# the one that succeeds is handed on. Any other failure is the listing's.
 if [[ -n $listing ]]; then
+    errors=$(mktemp)
+    trap 'rm -f "$errors"' EXIT
     for try in 1 2; do
-        if tests_listed=$("$WINE" "$@"); then
+        status=0
+        tests_listed=$("$WINE" "$@" 2>"$errors") || status=$?
+        if ((status == 0)); then
             mkdir -p "$(dirname "$kept")"
             printf '%s\n' "$tests_listed" >"$kept.$$"
             mv -f "$kept.$$" "$kept"
             cat "$kept"
             exit 0
         fi
-        echo "wine-run.sh: listing the tests of $1 failed (try $try); trying again" >&2
+        cat "$errors" >&2
+        if [[ -z $tests_listed ]]; then
+            why="ended with status $status before listing anything"
+        elif grep -qs "$loader_at_exit" "$errors"; then
+            why="was stopped at its exit by glibc's loader"
+        else
+            exit $status
+        fi
+        ((try < 2)) || exit $status
+        echo "wine-run.sh: retried: listing the tests of $1 $why (try $try); trying again" >&2
     done
 fi
-# Two failures that are not the program's are met by running it again, each
-# known by its signature and said in the output ("wine-run.sh: retried",
-# which ./dev.sh test lists with the failed try's output):
+# Three failures that are not the program's are met by running it again,
+# each known by its signature and said in the output ("wine-run.sh:
+# retried", which ./dev.sh test lists with the failed try's output):
 # - the start that fails under full load: the program ends at once with a
 #   failing status other than a crash's (a crash exits with 5, see
 #   tools/test-prefix.reg), having printed nothing, so it never ran its main (a
 #   test program prints its first line there); run once more;
-# - in the 32-bit lanes under qemu-user, the emulator's crash of a 32-bit
-#   program that served a screen reader (see tests/x86/CMakeLists.txt): the
-#   output holds Wine's "partial write", or its report of the jump to
-#   address 1 that the crash makes (an illegal instruction or a breakpoint
-#   there), or qemu's own "uncaught target signal
-#   11" in a run that failed; run up to three times. (A fault in the
-#   program's own code never reaches qemu: Wine catches it, reports it at
-#   its own address, "Unhandled … at address 004015DF" for a write through
-#   a null pointer here, and ends the program. qemu's line in a run that passed is the
-#   one every 32-bit program that answered a COM call prints at its exit,
-#   its exit code already in.)
+# - in the 32-bit lanes under qemu-user only, the emulator's crash of a
+#   32-bit program that served a screen reader (see tests/x86/CMakeLists.txt),
+#   known by qemu's own report, "uncaught target signal 11", in a run that
+#   failed; run up to three times. Wine's reports of the same crash (a
+#   "partial write", a jump to address 1) are no signature: a stdcall
+#   function called as cdecl in the program's own code returns to address 1
+#   as well, and that is the program's fault. (qemu's line in a run that
+#   passed is the one every 32-bit program that answered a COM call prints
+#   at its exit, its exit code already in.)
 # - glibc's loader stopping Wine's own process at its exit, "Inconsistency
 #   detected by ld.so: dl-fini.c", which ends the process (with 127) in place
 #   of the program's exit code: a race of Wine's threads with glibc's
@@ -82,17 +96,28 @@ fi
 #   runs side by side alone); run up to three times.
 # Any other failure is the run's result.
 crash_status=5
-emulator_crash='wine client error: .*partial write|Unhandled [^(]* at address 0+1 |qemu: uncaught target signal 11 '
-loader_at_exit='^Inconsistency detected by ld.so: dl-fini.c'
+emulator_crash='qemu: uncaught target signal 11 '
 under_emulator() {
     [[ ${TAVREL_LANE:-} == x86-* ]] && grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386
 }
+# CTest counts an entry as skipped by this script's own line (the lanes'
+# SKIP_REGULAR_EXPRESSION), which it gives after a clean exit whose output
+# holds GoogleTest's marker, never for a failing run that printed it. CTest's
+# GoogleTest module adds the marker itself to what counts as a skip, in any
+# run: the marker is passed on with its inner spaces moved.
+gtest_skipped='\[  SKIPPED \]'
+gtest_skipped_as_shown='[ SKIPPED  ]'
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 for try in 1 2 3; do
     status=0
-    "$WINE" "$@" 2>&1 | tee "$output" || status=${PIPESTATUS[0]}
-    ((status != 0)) || exit 0
+    "$WINE" "$@" 2>&1 | sed -u "s/^$gtest_skipped/$gtest_skipped_as_shown/" | tee "$output" || status=${PIPESTATUS[0]}
+    if ((status == 0)); then
+        if grep -qsF -- "$gtest_skipped_as_shown" "$output"; then
+            echo "wine-run.sh: skipped, by the GoogleTest marker after a clean exit" >&2
+        fi
+        exit 0
+    fi
     if [[ ! -s $output ]] && ((status != crash_status && try == 1)); then
         why="ended with status $status before printing anything"
     elif under_emulator && grep -Eqs "$emulator_crash" "$output" && ((try < 3)); then
