@@ -174,8 +174,8 @@ TEST_F(MainWindowTest, MenusShowTheirEntriesShortcutsAndAccessKeys)
     EXPECT_EQ(OpenDropDown(Main(), 0, 'F'),
               (std::vector<std::wstring>{L"保存(&S)...\tCtrl+S", L"-", L"退出(&X)\tAlt+F4"}));
     EXPECT_EQ(OpenDropDown(Main(), 1, 'E'),
-              (std::vector<std::wstring>{L"删除(&D)\tDel", L"添加(&A)...", L"-", L"全选(&Y)\tCtrl+A",
-                                         L"全部不选(&N)", L"反选(&Z)"}));
+              (std::vector<std::wstring>{L"撤销删除(&U)\tCtrl+Z", L"-", L"删除(&D)\tDel", L"添加(&A)...", L"-",
+                                         L"全选(&Y)\tCtrl+A", L"全部不选(&N)", L"反选(&Z)"}));
     EXPECT_EQ(OpenDropDown(Main(), 2, 'H'), (std::vector<std::wstring>{L"关于(&A)...\tF1"}));
     EXPECT_EQ(MenuStrings(MainForm->PopupMenu1.Handle()),
               (std::vector<std::wstring>{L"删除选中的网址", L"-", L"全选", L"全部不选", L"反选"}));
@@ -640,13 +640,17 @@ TEST_F(MainWindowTest, PopupEntriesDoWhatTheMenuEntriesDo)
 
 TEST_F(MainWindowTest, ShortcutsDoNothingWhileAModalWindowIsUp)
 {
-    Start({"a", "b"});
+    Start({"a", "b", "c"});
+    Tick({2});
+    PressKeys({VK_DELETE});  // so that there is a delete to undo
+    ASSERT_EQ(Lines(), (Texts{"a", "b"}));
     Tick({0});
     const DWORD uiThread = GetCurrentThreadId();
     bool handled = false;
     WindowWatcher box(L"#32770", [&](HWND dialog) {
         const KeysTaken taken(uiThread);
         SendKeys({VK_DELETE});
+        SendKeys({VK_CONTROL, 'Z'});
         SendKeys({VK_CONTROL, 'A'});
         handled = taken.Handled(VK_CONTROL, dialog);  // the last key released
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -657,6 +661,7 @@ TEST_F(MainWindowTest, ShortcutsDoNothingWhileAModalWindowIsUp)
     ProcessMessages();
     EXPECT_EQ(Lines(), (Texts{"a", "b"}));
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "b"}));
 }
 
 struct ExitCase {

@@ -2,6 +2,7 @@
 
 #include "forms/Window.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -116,6 +117,13 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::optional<OpenRun>& run,
                                               std::unique_ptr<WritesSince>& since)
 {
+    return ReadAndPlan([&](const std::vector<TypedUrl>& lines) { return PlanFor(command, Shown(), lines); }, run,
+                       since);
+}
+
+ListedHistory::Plan ListedHistory::ReadAndPlan(const Planner& planFor, std::optional<OpenRun>& run,
+                                              std::unique_ptr<WritesSince>& since)
+{
     if (follower_)
         follower_->OwnWriteComing();
     try {
@@ -130,7 +138,7 @@ ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::opti
                 // Nothing known of the writes meanwhile: read again, as far as the tries go.
             }
             run.emplace();
-            Plan plan = PlanFor(command, Shown(), run->Lines());
+            Plan plan = planFor(run->Lines());
             if (!follower_ || tries == readTries || (!follower_->Unheard() && since && !since->Any())) {
                 faultSeen_ = false;
                 return plan;
@@ -165,12 +173,15 @@ void ListedHistory::DeleteTicked()
     for (const Plan::Line& line : plan.lines)
         next.push_back(line.from == Plan::From::Shown ? shown[line.index] : run->Lines()[line.index]);
     std::exception_ptr failure;
+    std::optional<std::vector<TypedUrl>> left;
     try {
         run->Rewrite(next);
     } catch (...) {
         failure = std::current_exception();
-        LeadTheRun(removed, run->Left(), next);  // before the list changes: `removed` looks at its lines
+        left = run->Left();
+        LeadTheRun(removed, left, next);  // before the list changes: `removed` looks at its lines
     }
+    KeepForUndo(run->Lines(), left ? *left : next);
     if (!failure && follower_)
         follower_->OwnWriteDone(*run);
     if (plan.fromTheRun)
@@ -209,6 +220,53 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
     return nullptr;
 }
 
+// As far as the writes went through: a line they were to take but left in
+// the run is found there by the undo, and not brought back twice.
+void ListedHistory::KeepForUndo(const std::vector<TypedUrl>& before, const std::vector<TypedUrl>& after)
+{
+    std::vector<bool> taken = TypedUrlStore::TakenByTheDelete(before, after);
+    if (std::find(taken.begin(), taken.end(), true) == taken.end())
+        return;
+    auto deleted = std::make_unique<Deleted>();
+    deleted->before.Add(before);
+    deleted->taken = std::move(taken);
+    undo_.push_back(std::move(deleted));
+}
+
+// The lines come back as the plan places them, the first of them selected;
+// the undo stays to be done again when its write fails, and the run, which
+// loses nothing then, is followed as anyone's write.
+void ListedHistory::UndoDelete()
+{
+    if (undo_.empty())
+        return;
+    const Deleted& deleted = *undo_.back();
+    std::optional<OpenRun> run;
+    std::unique_ptr<WritesSince> since;
+    const Plan plan = ReadAndPlan(
+        [&](const std::vector<TypedUrl>& lines) {
+            return TypedUrlStore::PlanUndo(Shown(), Marks(), lines, deleted.before.Lines(), deleted.taken);
+        },
+        run, since);
+    if (plan.write == Plan::Write::Lines) {
+        std::vector<TypedUrl> next;
+        next.reserve(plan.lines.size());
+        for (const Plan::Line& line : plan.lines)
+            next.push_back(line.from == Plan::From::Restored ? deleted.before.Lines()[line.index]
+                                                              : run->Lines()[line.index]);
+        run->Rewrite(next);
+        if (follower_)
+            follower_->OwnWriteDone(*run);
+        lead_.reset();
+        const auto first = std::find_if(plan.lines.begin(), plan.lines.end(),
+                                        [](const Plan::Line& line) { return line.from == Plan::From::Restored; });
+        ShowFollowing(plan, run->Lines(), nullptr, &deleted.before.Lines());
+        if (first != plan.lines.end())
+            list_.SetItemIndex(static_cast<int>(first - plan.lines.begin()));
+    }
+    undo_.pop_back();
+}
+
 void ListedHistory::Follow()
 {
     FollowRun(std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun, OpenRun::Use::Read));
@@ -227,7 +285,8 @@ void ListedHistory::FollowRun(std::unique_ptr<OpenRun> run)
 }
 
 // A top line that went gives its place to the first line below it that stayed.
-void ListedHistory::ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added)
+void ListedHistory::ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added,
+                                  const std::vector<TypedUrl>* restored)
 {
     const int selected = list_.ItemIndex();
     const int newSelected = selected >= 0 ? plan.shownBecomes[static_cast<size_t>(selected)] : -1;
@@ -237,7 +296,7 @@ void ListedHistory::ShowFollowing(const Plan& plan, const std::vector<TypedUrl>&
             newTop = plan.shownBecomes[index];
             break;
         }
-    ShowLines(plan, run, added, newSelected, newTop);
+    ShowLines(plan, run, added, newSelected, newTop, restored);
 }
 
 // The box runs a loop of its own, in which following goes on: it notes what
@@ -260,7 +319,7 @@ void ListedHistory::TellOfFault(const std::optional<ERegistryException>& fault)
 void ListedHistory::AppendLine(const TypedUrl& line) { list_.Add(line.address, times_.Add(line.time)); }
 
 void ListedHistory::ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected,
-                              int top)
+                              int top, const std::vector<TypedUrl>* restored)
 {
     TypedUrlStore::VisitTimes times;
     {
@@ -269,7 +328,9 @@ void ListedHistory::ShowLines(const Plan& plan, const std::vector<TypedUrl>& run
         replacement.top = top;
         size_t index = 0;
         for (const Plan::Line& line : plan.lines) {
-            const TypedUrl& shown = line.from == Plan::From::Added ? *added : run[line.index];
+            const TypedUrl& shown = line.from == Plan::From::Added      ? *added
+                                    : line.from == Plan::From::Restored ? (*restored)[line.index]
+                                                                        : run[line.index];
             list_.Add(shown.address, times.Add(shown.time));
             if (line.ticked)
                 list_.SetChecked(index, true);

@@ -12,6 +12,7 @@
 #include "store/VisitTimes.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ public:
     // that fails. Then drops a time left at the address's slot, whose
     // failure comes back, since the address is in by then.
     [[nodiscard]] std::exception_ptr Append(std::wstring_view address);
+    // Whether a delete of this session that took lines is left to undo.
+    bool CanUndo() const { return !undo_.empty(); }
+    // Undoes the latest delete not undone yet: the lines it took come back
+    // into the run as it now stands (store/HistoryPlan.h), each with its
+    // time, unticked, the first of them selected. Raises when the write
+    // fails, which loses nothing; the delete can then be undone again.
+    void UndoDelete();
     // Shows the run as it now stands, each mark, the selection and the top
     // line staying with their addresses. A value that is no string ends the
     // run there, and is told in the error display when it comes (the run
@@ -56,6 +64,13 @@ private:
         std::unique_ptr<TypedUrlStore::HistoryLines> copies;  // what they left twice, when known
     };
 
+    // What a delete took, for its undo: the run it read, and which lines.
+    struct Deleted {
+        TypedUrlStore::HistoryLines before;
+        std::vector<bool> taken;
+    };
+    using Planner = std::function<Plan(const std::vector<TypedUrl>& run)>;
+
     std::vector<TypedUrl> Shown() const;
     std::vector<TypedUrl> Ticked() const;
     // The command's plan for the run as `run` read it, once nobody wrote
@@ -63,6 +78,10 @@ private:
     // the read.
     Plan ReadAndPlan(TypedUrlStore::HistoryCommand command, std::optional<TypedUrlStore::OpenRun>& run,
                      std::unique_ptr<WritesSince>& since);
+    Plan ReadAndPlan(const Planner& planFor, std::optional<TypedUrlStore::OpenRun>& run,
+                     std::unique_ptr<WritesSince>& since);
+    // Keeps what a delete that read `before` and left `after` took, when it took something.
+    void KeepForUndo(const std::vector<TypedUrl>& before, const std::vector<TypedUrl>& after);
     std::vector<bool> Marks() const;
     Plan PlanFor(TypedUrlStore::HistoryCommand command, const std::vector<TypedUrl>& shown,
                  const std::vector<TypedUrl>& run) const;
@@ -74,9 +93,11 @@ private:
     void RemoveTicked();
     void AppendLine(const TypedUrl& line);
     // The list becomes the plan's lines, all from the run or added.
-    void ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected, int top);
+    void ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected, int top,
+                   const std::vector<TypedUrl>* restored = nullptr);
     // The same, the selection and the top line going with their addresses.
-    void ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added);
+    void ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added,
+                       const std::vector<TypedUrl>* restored = nullptr);
     void TakeTimes(const std::vector<TypedUrl>& run);
     void TellOfFault(const std::optional<ERegistryException>& fault);
 
@@ -87,6 +108,7 @@ private:
     TypedUrlStore::VisitTimes times_;
     // Set while the run lags the list after a failed delete.
     std::unique_ptr<Lead> lead_;
+    std::vector<std::unique_ptr<Deleted>> undo_;  // the session's deletes not undone, the latest last
     bool faultSeen_ = false;    // the run ended at a value that is no string when last read
     bool tellingFault_ = false;  // a box tells of it
     // Null until loaded, or when the keys cannot be watched; goes first, so

@@ -46,8 +46,9 @@ void TMainForm::BuildMenus()
 {
     for (TMenuItem* item : {&S1, &N1, &X1})
         F1.Add(*item);
-    for (TMenuItem* item : {&D1, &A1, &RANDOMRandomselection1, &A3, &N2, &N8})
+    for (TMenuItem* item : {&U1, &N9, &D1, &A1, &RANDOMRandomselection1, &A3, &N2, &N8})
         E1.Add(*item);
+    U1.EnabledWhen = [this] { return history_.CanUndo(); };
     H1.Add(A2);
     for (TMenuItem* item : {&F1, &E1, &H1})
         MainMenu1.Add(*item);
@@ -56,7 +57,8 @@ void TMainForm::BuildMenus()
 
     using Handler = void (TMainForm::*)();
     const std::pair<TMenuItem*, Handler> handlers[] = {
-        {&S1, &TMainForm::S1Click}, {&X1, &TMainForm::X1Click}, {&D1, &TMainForm::D1Click},
+        {&S1, &TMainForm::S1Click}, {&X1, &TMainForm::X1Click}, {&U1, &TMainForm::U1Click},
+        {&D1, &TMainForm::D1Click},
         {&A1, &TMainForm::A1Click}, {&A3, &TMainForm::A3Click}, {&N2, &TMainForm::N2Click},
         {&N8, &TMainForm::N8Click}, {&A2, &TMainForm::A2Click}, {&N3, &TMainForm::N3Click},
         {&N5, &TMainForm::N5Click}, {&N6, &TMainForm::N6Click}, {&N7, &TMainForm::N7Click},
@@ -106,6 +108,9 @@ void TMainForm::X1Click() { Close(); }
 // ticked; the list is edited first. What happens when the browser wrote the
 // run meanwhile is the plan's rule (store/HistoryPlan.h).
 void TMainForm::D1Click() { history_.DeleteTicked(); }
+
+// Brings back what the latest delete not undone yet took (ListedHistory::UndoDelete).
+void TMainForm::U1Click() { history_.UndoDelete(); }
 
 void TMainForm::A1Click() { AddForm->ShowModal(); }
 

@@ -13,9 +13,9 @@
 // The components keep the names the form's designer gave them:
 //   MainMenu1                 the menu bar
 //   F1: S1, N1, X1            File: Save..., separator, Exit
-//   E1: D1, A1, RANDOMRandomselection1, A3, N2, N8
-//                             Edit: Delete, Add..., separator, Tick all,
-//                             Untick all, Invert
+//   E1: U1, N9, D1, A1, RANDOMRandomselection1, A3, N2, N8
+//                             Edit: Undo delete, separator, Delete, Add...,
+//                             separator, Tick all, Untick all, Invert
 //   H1: A2                    Help: About...
 //   PopupMenu1: N3, N4, N5, N6, N7
 //                             the list's popup: delete the ticked lines,
@@ -27,7 +27,7 @@ public:
 
     TMainMenu MainMenu1;
     TMenuItem F1{L"文件(&F)"}, S1{L"保存(&S)...", scCtrl | 'S'}, N1{L"-"}, X1{L"退出(&X)", scAlt | VK_F4};
-    TMenuItem E1{L"编辑(&E)"}, D1{L"删除(&D)", VK_DELETE}, A1{L"添加(&A)..."}, RANDOMRandomselection1{L"-"},
+    TMenuItem E1{L"编辑(&E)"}, U1{L"撤销删除(&U)", scCtrl | 'Z'}, N9{L"-"}, D1{L"删除(&D)", VK_DELETE}, A1{L"添加(&A)..."}, RANDOMRandomselection1{L"-"},
         A3{L"全选(&A)", scCtrl | 'A'}, N2{L"全部不选(&N)"}, N8{L"反选"};
     TMenuItem H1{L"帮助(&H)"}, A2{L"关于(&A)...", VK_F1};
     TPopupMenu PopupMenu1;
@@ -38,6 +38,7 @@ public:
     void FormCreate();
     void S1Click();
     void X1Click();
+    void U1Click();
     void D1Click();
     void A1Click();
     void A3Click();

@@ -72,6 +72,8 @@ std::vector<std::wstring> ShownCaptions(const std::vector<TMenuItem*>& items, bo
     return assignAccessKeys ? AssignAccessKeys(captions) : captions;
 }
 
+UINT StateFlags(const TMenuItem& item) { return item.Enabled() ? MF_ENABLED : MF_GRAYED; }
+
 }  // namespace
 
 std::wstring ShortCutToText(TShortCut shortCut)
@@ -156,7 +158,7 @@ void MenuBuilder::Fill(HMENU menu, const std::vector<TMenuItem*>& items, bool as
             dropDowns_[dropDown] = item;
             AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(dropDown), captions[index].c_str());
         } else {
-            AppendMenuW(menu, MF_STRING, item->Command(), item->MenuText(captions[index]).c_str());
+            AppendMenuW(menu, MF_STRING | StateFlags(*item), item->Command(), item->MenuText(captions[index]).c_str());
         }
     }
 }
@@ -201,7 +203,7 @@ bool TMainMenu::Click(UINT command) const
     TMenuItem* item = builder_.FindCommand(command);
     if (!item)
         return false;
-    if (item->OnClick)
+    if (item->OnClick && item->Enabled())  // a shortcut of a disabled item does nothing, as its greyed entry
         item->OnClick();
     return true;
 }
@@ -218,7 +220,8 @@ void TMainMenu::InitDropDown(HMENU dropDown) const
         if (item->IsSeparator() || !item->Items().empty())
             continue;
         const std::wstring text = item->MenuText(captions[index]);
-        ModifyMenuW(dropDown, static_cast<UINT>(index), MF_BYPOSITION | MF_STRING, item->Command(), text.c_str());
+        ModifyMenuW(dropDown, static_cast<UINT>(index), MF_BYPOSITION | MF_STRING | StateFlags(*item), item->Command(),
+                    text.c_str());
     }
 }
 

@@ -38,8 +38,12 @@ public:
     UINT Command() const { return command_; }
     // The caption with its shortcut text after a tab, as a drop-down shows it.
     std::wstring MenuText(const std::wstring& caption) const;
+    // Whether the item can be chosen now: asked each time its drop-down
+    // opens (a disabled item is shown greyed) and before its shortcut acts.
+    bool Enabled() const { return !EnabledWhen || EnabledWhen(); }
 
     std::function<void()> OnClick;
+    std::function<bool()> EnabledWhen;  // none: always
 
 private:
     std::wstring caption_;

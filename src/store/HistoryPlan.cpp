@@ -257,6 +257,70 @@ std::vector<TypedUrl> CopiesLeft(const std::vector<TypedUrl>& left, const std::v
     return copies;
 }
 
+std::vector<bool> TakenByTheDelete(const std::vector<TypedUrl>& before, const std::vector<TypedUrl>& after)
+{
+    std::vector<bool> taken(before.size(), true);
+    size_t next = 0;
+    for (const TypedUrl& line : after) {
+        while (next < before.size() &&
+               !(KeyOf(before[next].address) == KeyOf(line.address) && SameTime(before[next].time, line.time)))
+            ++next;
+        if (next == before.size())
+            break;
+        taken[next++] = false;
+    }
+    return taken;
+}
+
+HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
+                     const std::vector<TypedUrl>& run, const std::vector<TypedUrl>& before,
+                     const std::vector<bool>& taken)
+{
+    Plan plan;
+    CarryMarks(shown, ticked, run, plan);
+    plan.write = Plan::Write::Lines;
+    // The old lines the run still holds, then what the browser typed again.
+    RunMatcher matcher(run);
+    std::vector<int> heldAt(before.size(), -1);
+    for (size_t index = 0; index < before.size(); ++index)
+        if (!taken[index])
+            heldAt[index] = matcher.Take(before[index].address);
+    // The lines coming back after each line of the run (slot 0: at the top).
+    std::vector<std::vector<std::uint32_t>> comingAfter(run.size() + 1);
+    int above = -1;
+    bool anyBack = false;
+    for (size_t index = 0; index < before.size(); ++index) {
+        if (!taken[index]) {
+            if (heldAt[index] >= 0)
+                above = heldAt[index];
+        } else if (matcher.Take(before[index].address) < 0) {
+            comingAfter[static_cast<size_t>(above + 1)].push_back(static_cast<std::uint32_t>(index));
+            anyBack = true;
+        }
+    }
+    if (!anyBack && Compare(shown, run) == Likeness::Same) {
+        plan = Plan{};  // nothing comes back, and the list is the run: nothing to write
+        return plan;
+    }
+    plan.listChanges = true;
+    std::vector<Plan::Line> lines;
+    lines.reserve(plan.lines.size() + before.size());
+    std::vector<int> runBecomes(run.size());
+    for (size_t slot = 0; slot <= run.size(); ++slot) {
+        if (slot > 0) {
+            runBecomes[slot - 1] = static_cast<int>(lines.size());
+            lines.push_back(plan.lines[slot - 1]);
+        }
+        for (const std::uint32_t restored : comingAfter[slot])
+            lines.push_back({From::Restored, restored, false});
+    }
+    for (int& becomes : plan.shownBecomes)
+        if (becomes >= 0)
+            becomes = runBecomes[static_cast<size_t>(becomes)];
+    plan.lines = std::move(lines);
+    return plan;
+}
+
 HistoryPlan PlanHistory(HistoryCommand command, const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
                         const std::vector<TypedUrl>& run, const HistoryLead* lead)
 {

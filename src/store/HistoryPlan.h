@@ -31,6 +31,15 @@
 //   and without their copies, as the delete takes them, so that the user's
 //   failed delete is neither lost nor written behind the user's back: the
 //   next delete finishes it.
+// - Undo of a delete. The lines the delete took come back into the run as
+//   it stands, each with its time, each after the nearest line above it
+//   (in the run the delete read) that the run still holds, at the top when
+//   there is none, in their old order; the old lines are matched to the run
+//   in order by text. A line whose text the run holds once more than those
+//   lines account for (the browser typed it again since) does not come
+//   back: the newer one stays. Every line of the run stays in its order
+//   with its time and keeps its mark as following carries it; the lines
+//   brought back come unticked.
 
 #include "store/TypedUrlStore.h"
 
@@ -43,8 +52,9 @@ enum class HistoryCommand { Delete, Add, Follow };
 
 struct HistoryPlan {
     // Where a line of the list's next lines comes from: a line it shows, a
-    // line of the run, or the added address.
-    enum class From : std::uint8_t { Shown, Run, Added };
+    // line of the run, the added address, or a line an undone delete took
+    // (its index among the lines that delete read).
+    enum class From : std::uint8_t { Shown, Run, Added, Restored };
     struct Line {
         From from;
         std::uint32_t index;  // of the shown line or of the run's line
@@ -80,6 +90,18 @@ struct HistoryLead {
 // delete still takes), each matched in order by text: the copies it left.
 std::vector<TypedUrl> CopiesLeft(const std::vector<TypedUrl>& left, const std::vector<TypedUrl>& asked,
                                  const std::vector<TypedUrl>& removed);
+
+// Which lines of `before`, the run a delete read, it took, given `after`,
+// the run as its writes left it (a part of `before` in its order): each
+// line of `after` matched from the top to the first line of `before` still
+// free with its text and time.
+std::vector<bool> TakenByTheDelete(const std::vector<TypedUrl>& before, const std::vector<TypedUrl>& after);
+
+// The undo of the delete that read `before` and took its lines marked in
+// `taken`, over `run` as it stands, with the list's lines and marks.
+HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
+                     const std::vector<TypedUrl>& run, const std::vector<TypedUrl>& before,
+                     const std::vector<bool>& taken);
 
 // `shown` and `ticked` are the list's lines and marks, `run` the run as it
 // stands; `lead` is null unless the list leads the run.
