@@ -167,6 +167,18 @@ public:
     History& browsed() { return history_; }
     const std::vector<Line>& lines() const { return lines_; }
     int selected() const { return selected_; }
+    // Whether an undo has a delete to undo (and so reads the run).
+    bool CanUndo() const { return !undo_.empty(); }
+    // The texts that the latest delete not undone took.
+    std::vector<std::wstring> TakenTexts() const
+    {
+        std::vector<std::wstring> texts;
+        if (!undo_.empty())
+            for (size_t index = 0; index < undo_.back().before.size(); ++index)
+                if (undo_.back().taken[index])
+                    texts.push_back(undo_.back().before[index].text);
+        return texts;
+    }
     // The messages that the last step shows, and a new step.
     std::vector<std::wstring> TakeErrors() { return std::exchange(errors_, {}); }
 
@@ -216,13 +228,81 @@ public:
             lines_ = Without(stored, going);
             selected_ = -1;
         }
-        if (Write(static_cast<int>(run.texts.size()), refused)) {
+        const bool written = Write(static_cast<int>(run.texts.size()), refused);
+        KeepForUndo(stored, LinesOf(ReadRun(history_.urls)));
+        if (written) {
             leadsTheRun_ = false;
             removed_.clear();
             left_.reset();
         } else {
             Lead(ticked, LinesOf(ReadRun(history_.urls)));
         }
+    }
+
+    // An undo of the latest delete not undone: each line it took comes
+    // back after the nearest line above it that the run still holds (the
+    // old lines found in the run by text, each text's from the top), at the
+    // top when none is; one the run holds again does not. The list shows
+    // the run so made, marks carried, the first line back selected.
+    void Undo()
+    {
+        if (undo_.empty())
+            return;
+        const Run run = ReadRun(history_.urls);
+        if (run.invalidAt) {
+            errors_.push_back(InvalidType(run.invalidAt));
+            return;
+        }
+        const Deleted deleted = undo_.back();
+        undo_.pop_back();
+        const std::vector<Line> stored = LinesOf(run);
+        std::map<std::wstring, std::vector<size_t>> free;  // each text's lines in the run, the last first
+        for (size_t index = stored.size(); index-- > 0;)
+            free[stored[index].text].push_back(index);
+        const auto take = [&](const std::wstring& text) -> std::optional<size_t> {
+            std::vector<size_t>& same = free[text];
+            if (same.empty())
+                return std::nullopt;
+            const size_t taken = same.back();
+            same.pop_back();
+            return taken;
+        };
+        std::vector<std::optional<size_t>> heldAt(deleted.before.size());
+        for (size_t index = 0; index < deleted.before.size(); ++index)
+            if (!deleted.taken[index])
+                heldAt[index] = take(deleted.before[index].text);
+        std::multimap<long, Line> back;  // by the run's line it follows, -1 for the top
+        long above = -1;
+        for (size_t index = 0; index < deleted.before.size(); ++index) {
+            if (!deleted.taken[index]) {
+                if (heldAt[index])
+                    above = static_cast<long>(*heldAt[index]);
+            } else if (!take(deleted.before[index].text)) {
+                back.emplace(above, Line{deleted.before[index].text, deleted.before[index].time, false});
+            }
+        }
+        if (back.empty() && Shows(run))
+            return;
+        CarryOnto(stored);
+        std::vector<Line> next;
+        int firstBack = -1, carried = -1;
+        for (long line = -1; line < static_cast<long>(lines_.size()); ++line) {
+            if (line >= 0 && line == selected_)
+                carried = static_cast<int>(next.size());
+            if (line >= 0)
+                next.push_back(lines_[static_cast<size_t>(line)]);
+            for (auto [at, end] = back.equal_range(line); at != end; ++at) {
+                if (firstBack < 0)
+                    firstBack = static_cast<int>(next.size());
+                next.push_back(at->second);
+            }
+        }
+        lines_ = next;
+        selected_ = firstBack >= 0 ? firstBack : carried;
+        Write(static_cast<int>(run.texts.size()), false);
+        leadsTheRun_ = false;
+        removed_.clear();
+        left_.reset();
     }
 
     // An add: written just after the run as it stands; its time slot is
@@ -319,6 +399,28 @@ private:
             if (line.ticked)
                 ticked.push_back(line);
         return ticked;
+    }
+
+    // What a delete took, for its undo: the lines of the run it read (each
+    // line of the run it left found in it from the top, by text and time)
+    // that it left no more.
+    struct Deleted {
+        std::vector<Line> before;
+        std::vector<bool> taken;
+    };
+    void KeepForUndo(const std::vector<Line>& before, const std::vector<Line>& after)
+    {
+        Deleted deleted{before, std::vector<bool>(before.size(), true)};
+        size_t next = 0;
+        for (const Line& line : after) {
+            while (next < before.size() && !(before[next].text == line.text && before[next].time == line.time))
+                ++next;
+            if (next == before.size())
+                break;
+            deleted.taken[next++] = false;
+        }
+        if (std::find(deleted.taken.begin(), deleted.taken.end(), true) != deleted.taken.end())
+            undo_.push_back(std::move(deleted));
     }
 
     // A failed delete: the list leads the run, which `left` is as it left it.
@@ -420,6 +522,7 @@ private:
     std::optional<std::vector<Line>> left_;  // the run as the last of them left it, when known
     bool faultSeen_ = false;  // the run ended at a value that is no string when last read
     int selected_ = -1;
+    std::vector<Deleted> undo_;  // the deletes not undone, the latest last
 };
 
 // --- generated histories and commands ---------------------------------------------
@@ -499,7 +602,7 @@ History RandomHistory(Random& random)
 
 struct Command {
     enum Kind {
-        Tick, Untick, TickAll, UntickAll, Invert, Del, RefusedDel, Add,
+        Tick, Untick, TickAll, UntickAll, Invert, Del, RefusedDel, Add, Undo,
         BrowserTypes, BrowserTypesAgain, BrowserClears, BrowserAddsAtTheEnd
     } kind;
     size_t line = 0;    // Tick, Untick; BrowserTypesAgain: the line of the run
@@ -515,7 +618,7 @@ struct Command {
 std::string Describe(const Command& command)
 {
     static const char* const names[] = {"tick", "untick", "tick all", "untick all", "invert", "Del", "refused Del",
-                                        "add", "the browser types", "the browser types again line",
+                                        "add", "undo", "the browser types", "the browser types again line",
                                         "the browser clears its history", "the browser adds at the end"};
     std::string text = names[command.kind];
     if (command.kind == Command::Tick || command.kind == Command::Untick || command.kind == Command::BrowserTypesAgain)
@@ -555,6 +658,7 @@ void Apply(Model& model, const Command& command)
     case Command::Del: model.Delete(false); break;
     case Command::RefusedDel: model.Delete(true); break;
     case Command::Add: model.Add(command.text); break;
+    case Command::Undo: model.Undo(); break;
     default: Browse(model.browsed(), command); break;
     }
     // Whoever wrote the keys, the program hears of it.
@@ -582,7 +686,8 @@ bool Fits(const Command& command, const Model& model)
     if (command.kind == Command::BrowserTypesAgain)
         return command.line < RunLength(model);
     if (!command.typedDuring.empty())
-        return AllTextOnceTyped(model, command.typedDuring) && (command.typedAfterReads == 0 || RunLength(model) > 0);
+        return AllTextOnceTyped(model, command.typedDuring) && (command.typedAfterReads == 0 || RunLength(model) > 0) &&
+               (command.kind != Command::Undo || model.CanUndo());
     return true;
 }
 
@@ -616,7 +721,13 @@ std::vector<Command> RandomCommands(Random& random, Model model)
         if (command.kind == Command::Add || command.kind == Command::BrowserTypes ||
             command.kind == Command::BrowserAddsAtTheEnd)
             command.text = RandomText(random);
-        if ((command.kind == Command::Del || command.kind == Command::Add) && Chance(random, 30)) {
+        // Now and then the browser types again an address that a delete, still to undo, took.
+        if (const std::vector<std::wstring> taken = model.TakenTexts();
+            command.kind == Command::BrowserTypes && !taken.empty() && Chance(random, 50))
+            command.text = taken[AnyOf(random, taken.size())];
+        if ((command.kind == Command::Del || command.kind == Command::Add ||
+             (command.kind == Command::Undo && model.CanUndo())) &&
+            Chance(random, 30)) {
             command.typedDuring = RandomText(random);
             // A second read comes only when the run has a line.
             command.typedAfterReads = RunLength(model) > 0 ? Uniform(random, 0, 1) : 0;
@@ -625,6 +736,23 @@ std::vector<Command> RandomCommands(Random& random, Model model)
         }
         commands.push_back(command);
         Apply(model, command);
+        // A Del that took lines is undone, now and then, the browser having
+        // typed again one of them meanwhile, or racing the undo's read.
+        if (command.kind == Command::Del && model.CanUndo() && Chance(random, 50)) {
+            if (const std::vector<std::wstring> taken = model.TakenTexts(); Chance(random, 50)) {
+                commands.push_back({Command::BrowserTypes, 0, taken[AnyOf(random, taken.size())], 0,
+                                    RandomTime(random, 1), {}, 0});
+                Apply(model, commands.back());
+            }
+            Command undo{Command::Undo, 0, {}, 0, RandomTime(random, 2), {}, 0};
+            if (Chance(random, 30)) {
+                undo.typedDuring = RandomText(random);
+                if (!AllTextOnceTyped(model, undo.typedDuring))
+                    undo.typedDuring.clear();
+            }
+            commands.push_back(undo);
+            Apply(model, undo);
+        }
         if (command.kind == Command::RefusedDel) {
             // The browser writes, now and then, while the list leads the run.
             if (Chance(random, 50)) {
@@ -836,6 +964,7 @@ private:
             SetTimer(nullptr, 0, USER_TIMER_MINIMUM, AddInsideTheDialog);
             Choose(form.A1);
             break;
+        case Command::Undo: Choose(form.U1); break;
         default: Browse(command); break;
         }
         application_->ProcessMessages();
