@@ -117,6 +117,27 @@ void MeasureDeleteWithFollow(TApplication& application)
                 pairs.Floor());
 }
 
+// An undo of a Del of the first of 100,000 lines, which moves every value
+// back, against that Del, by a list that does not follow the keys: each round
+// seeds the run, fills the list, times the Del and then its undo.
+void MeasureUndo()
+{
+    PairedRatios pairs;
+    for (int round = 0; round < 5; ++round) {
+        SeedHistory(100000);
+        LoadedList loaded;
+        ListedHistory unfollowed(loaded.list);
+        unfollowed.Follow();  // fills the list, and watches nothing
+        loaded.list.SetChecked(0, true);
+        const double deleting = TimeOf([&] { unfollowed.DeleteTicked(); });
+        const double undoing = TimeOf([&] { unfollowed.UndoDelete(); });
+        pairs.Add(undoing, deleting);
+    }
+    PrintRatio("undo100k-vs-delete100k", pairs);
+    std::printf("  undo of a Del of the first of 100,000 lines: %.2f s; the Del %.2f s\n", pairs.Work(),
+                pairs.Floor());
+}
+
 // The browser writes url1 anew 1,000 times in a row, as fast as it can, over
 // a run of `lines`; a prober asks the window for an answer every few
 // milliseconds meanwhile, and until the list shows the last run.
@@ -229,6 +250,11 @@ int main()
         MeasureDeleteWithFollow(application);
     }
     MainForm = nullptr;
+    {
+        TApplication application;
+        application.Initialize();
+        MeasureUndo();
+    }
     for (const auto& [lines, name] : {std::pair{20000, "storm"}, {100000, "storm100k"}}) {
         TApplication application;
         application.Initialize();
