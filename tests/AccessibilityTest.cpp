@@ -297,6 +297,24 @@ TEST_F(AccessibilityTest, MarksSelectionAndListChangesRaiseTheirEvents)
 
 // The browser writes while the list is read: the reader hears that the lines
 // changed, and its current line is the same address at its new place.
+// A screen reader reads the lines an undo brought back by their names, unticked,
+// the first of them the current line.
+TEST_F(AccessibilityTest, LinesBroughtBackByAnUndoAreReadWithTheirNamesAndStates)
+{
+    Start({"a", "b", "c"});
+    Click(1);
+    Keys({VK_DELETE});
+    ASSERT_TRUE(WaitUntil([&] { return Count() == 2; }, 3000)) << "the Del was never done";
+    Keys({VK_CONTROL, 'Z'});
+    ASSERT_TRUE(WaitUntil([&] { return Count() == 3; }, 3000)) << "the undo was never done";
+    EXPECT_EQ(Name(1), L"a");
+    EXPECT_EQ(Name(2), L"b");
+    EXPECT_EQ(Name(3), L"c");
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(State(2) & STATE_SYSTEM_SELECTED);
+    EXPECT_TRUE(State(2) & STATE_SYSTEM_FOCUSED);
+}
+
 TEST_F(AccessibilityTest, ABrowsersWriteIsHeardAndTheCurrentLineStaysOnItsAddress)
 {
     Start({"a", "b", "c"});

@@ -158,6 +158,27 @@ TEST_F(UndoTest, TheEntryIsGreyedWhileThereIsNothingToUndo)
     EXPECT_TRUE(UndoGreyed());
 }
 
+LSTATUS APIENTRY RefuseDeletingUrl3(HKEY key, LPCWSTR name)
+{
+    return std::wstring(name) == L"url3" ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
+}
+
+// A Delete that failed halfway is undone as far as it went: what it took
+// comes back, and the copy its failed delete left goes.
+TEST_F(UndoTest, ADeleteThatFailedHalfwayIsUndoneAsFarAsItWent)
+{
+    StartWithTimes({"a", "b", "c"});
+    {
+        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
+        WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
+        Delete({1});
+        ASSERT_TRUE(PumpUntil([&] { return box.Finished(); })) << "the failed delete was never told";
+    }
+    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    Undo();
+    ExpectTheRun({"a", "b", "c"});
+}
+
 LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
 // An undo whose write is refused is told as a Delete's is, loses nothing,

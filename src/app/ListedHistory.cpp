@@ -245,7 +245,8 @@ void ListedHistory::UndoDelete()
     std::unique_ptr<WritesSince> since;
     const Plan plan = ReadAndPlan(
         [&](const std::vector<TypedUrl>& lines) {
-            return TypedUrlStore::PlanUndo(Shown(), Marks(), lines, deleted.before.Lines(), deleted.taken);
+            return TypedUrlStore::PlanUndo(Shown(), Marks(), lines, deleted.before.Lines(), deleted.taken,
+                                           lead_ && lead_->copies ? &lead_->copies->Lines() : nullptr);
         },
         run, since);
     if (plan.write == Plan::Write::Lines) {

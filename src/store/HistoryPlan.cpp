@@ -273,9 +273,18 @@ std::vector<bool> TakenByTheDelete(const std::vector<TypedUrl>& before, const st
 }
 
 HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
-                     const std::vector<TypedUrl>& run, const std::vector<TypedUrl>& before,
-                     const std::vector<bool>& taken)
+                     const std::vector<TypedUrl>& wholeRun, const std::vector<TypedUrl>& before,
+                     const std::vector<bool>& taken, const std::vector<TypedUrl>* copies)
 {
+    // The run without the copies a failed delete left, each line's index in the whole run kept.
+    const std::vector<bool> copied = Going(wholeRun, {}, copies);
+    std::vector<TypedUrl> run;
+    std::vector<std::uint32_t> runIndex;
+    for (size_t index = 0; index < wholeRun.size(); ++index)
+        if (!copied[index]) {
+            run.push_back(wholeRun[index]);
+            runIndex.push_back(static_cast<std::uint32_t>(index));
+        }
     Plan plan;
     CarryMarks(shown, ticked, run, plan);
     plan.write = Plan::Write::Lines;
@@ -298,7 +307,7 @@ HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>
             anyBack = true;
         }
     }
-    if (!anyBack && Compare(shown, run) == Likeness::Same) {
+    if (!anyBack && run.size() == wholeRun.size() && Compare(shown, run) == Likeness::Same) {
         plan = Plan{};  // nothing comes back, and the list is the run: nothing to write
         return plan;
     }
@@ -317,6 +326,9 @@ HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>
     for (int& becomes : plan.shownBecomes)
         if (becomes >= 0)
             becomes = runBecomes[static_cast<size_t>(becomes)];
+    for (Plan::Line& line : lines)
+        if (line.from == From::Run)
+            line.index = runIndex[line.index];
     plan.lines = std::move(lines);
     return plan;
 }

@@ -98,10 +98,12 @@ std::vector<TypedUrl> CopiesLeft(const std::vector<TypedUrl>& left, const std::v
 std::vector<bool> TakenByTheDelete(const std::vector<TypedUrl>& before, const std::vector<TypedUrl>& after);
 
 // The undo of the delete that read `before` and took its lines marked in
-// `taken`, over `run` as it stands, with the list's lines and marks.
+// `taken`, over `run` as it stands, with the list's lines and marks;
+// `copies`, when the list leads the run, are the values failed deletes left
+// twice, which go as a delete takes them.
 HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
                      const std::vector<TypedUrl>& run, const std::vector<TypedUrl>& before,
-                     const std::vector<bool>& taken);
+                     const std::vector<bool>& taken, const std::vector<TypedUrl>* copies = nullptr);
 
 // `shown` and `ticked` are the list's lines and marks, `run` the run as it
 // stands; `lead` is null unless the list leads the run.
