@@ -215,27 +215,34 @@ Plan PlanFollow(const std::vector<TypedUrl>& shown, const std::vector<bool>& tic
     return plan;
 }
 
+// The lines of a run that stay, each with its index in the run.
+struct KeptRun {
+    KeptRun(const std::vector<TypedUrl>& run, const std::vector<bool>& goes)
+    {
+        for (size_t at = 0; at < run.size(); ++at)
+            if (!goes[at]) {
+                lines.push_back(run[at]);
+                index.push_back(static_cast<std::uint32_t>(at));
+            }
+    }
+    std::vector<TypedUrl> lines;
+    std::vector<std::uint32_t> index;
+};
+
 // The run without what the failed deletes took from the list and their
 // copies, each line taking the mark of the shown line matched to it; nothing
 // changes while that is what the list shows.
 Plan PlanLeadingFollow(const std::vector<TypedUrl>& shown, const std::vector<bool>& ticked,
                        const std::vector<TypedUrl>& run, const HistoryLead& lead)
 {
-    const std::vector<bool> goes = Going(run, LinesOf(lead.removed), lead.copies);
-    std::vector<TypedUrl> kept;
-    std::vector<std::uint32_t> keptIndex;
-    for (size_t index = 0; index < run.size(); ++index)
-        if (!goes[index]) {
-            kept.push_back(run[index]);
-            keptIndex.push_back(static_cast<std::uint32_t>(index));
-        }
+    const KeptRun kept(run, Going(run, LinesOf(lead.removed), lead.copies));
     Plan plan;
-    if (Compare(shown, kept) == Likeness::Same)
+    if (Compare(shown, kept.lines) == Likeness::Same)
         return plan;
     plan.listChanges = true;
-    CarryMarks(shown, ticked, kept, plan);
+    CarryMarks(shown, ticked, kept.lines, plan);
     for (Plan::Line& line : plan.lines)
-        line.index = keptIndex[line.index];
+        line.index = kept.index[line.index];
     return plan;
 }
 
@@ -276,15 +283,8 @@ HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>
                      const std::vector<TypedUrl>& wholeRun, const std::vector<TypedUrl>& before,
                      const std::vector<bool>& taken, const std::vector<TypedUrl>* copies)
 {
-    // The run without the copies a failed delete left, each line's index in the whole run kept.
-    const std::vector<bool> copied = Going(wholeRun, {}, copies);
-    std::vector<TypedUrl> run;
-    std::vector<std::uint32_t> runIndex;
-    for (size_t index = 0; index < wholeRun.size(); ++index)
-        if (!copied[index]) {
-            run.push_back(wholeRun[index]);
-            runIndex.push_back(static_cast<std::uint32_t>(index));
-        }
+    const KeptRun kept(wholeRun, Going(wholeRun, {}, copies));  // without the copies failed deletes left
+    const std::vector<TypedUrl>& run = kept.lines;
     Plan plan;
     CarryMarks(shown, ticked, run, plan);
     plan.write = Plan::Write::Lines;
@@ -328,7 +328,7 @@ HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>
             becomes = runBecomes[static_cast<size_t>(becomes)];
     for (Plan::Line& line : lines)
         if (line.from == From::Run)
-            line.index = runIndex[line.index];
+            line.index = kept.index[line.index];
     plan.lines = std::move(lines);
     return plan;
 }
