@@ -262,7 +262,7 @@ void ListedHistory::UndoDelete()
         const auto first = std::find_if(plan.lines.begin(), plan.lines.end(),
                                         [](const Plan::Line& line) { return line.from == Plan::From::Restored; });
         ShowFollowing(plan, run->Lines(), nullptr, &deleted.before.Lines());
-        if (first != plan.lines.end())
+        if (first != plan.lines.end() && list_.HandleAllocated())  // selected, and so scrolled into view
             list_.SetItemIndex(static_cast<int>(first - plan.lines.begin()));
     }
     undo_.pop_back();
