@@ -152,6 +152,8 @@ const PlanCase planCases[] = {
     {"AddWhileTheListLeadsAppendsToTheList", Add, Lines{"a"}, Lines{"a", "b"}, Leading(Lines{"b"}, std::nullopt),
      true, {"a", "+"}, Write::Append, false},
     {"AddToAnEmptyHistory", Add, Lines{}, Lines{}, noLead, true, {"+"}, Write::Append, false},
+    {"AddAfterNewTimesAloneShowsTheRunsTimes", Add, Lines{"[x]a@1", "b@2"}, Lines{"a@1", "b@9"}, noLead, true,
+     {"[x]a@1", "b@9", "+"}, Write::Append, true},
     // Follow: marks go with their addresses, matched in order.
     {"FollowWhenNothingChangedChangesNothing", Follow, Lines{"[x]a", "b"}, Lines{"a", "b"}, noLead, false, {},
      Write::Nothing, false},
@@ -215,6 +217,69 @@ TEST(HistoryPlanFollowTest, ANewTimeAndALaterNewTextAreMoreThanNewTimes)
     EXPECT_TRUE(plan.listChanges);
     EXPECT_FALSE(plan.onlyTimes);
     EXPECT_EQ(plan.shownBecomes, (std::vector<int>{0, -1}));
+}
+
+// --- the undo of a delete ------------------------------------------------------
+
+struct UndoPlanCase {
+    const char* name;
+    Lines shown;   // the list as it stands, "[x]" ticked
+    Lines run;     // the run as it stands
+    Lines before;  // the run the delete read, "[x]" on the lines it took
+    std::vector<std::string> next;  // the list's next lines; "^" before a line brought back
+};
+
+void PrintTo(const UndoPlanCase& undo, std::ostream* out) { *out << undo.name; }
+
+const UndoPlanCase undoPlanCases[] = {
+    {"EachLineComesBackAfterTheLineAboveIt", Lines{"a@1", "c@3"}, Lines{"a@1", "c@3"},
+     Lines{"a@1", "[x]b@2", "c@3", "[x]d@4"}, {"a@1", "^b@2", "c@3", "^d@4"}},
+    {"TheFirstLineComesBackOnTopOfWhatTheBrowserTyped", Lines{"x@9", "b@2"}, Lines{"x@9", "b@2"},
+     Lines{"[x]a@1", "b@2"}, {"^a@1", "x@9", "b@2"}},
+    {"ALineAboveThatWentGivesWayToTheNextAboveIt", Lines{"a@1"}, Lines{"a@1"}, Lines{"a@1", "b@2", "[x]c@3"},
+     {"a@1", "^c@3"}},
+    {"LinesTakenTogetherComeBackTogetherInTheirOrder", Lines{"a@1"}, Lines{"a@1"}, Lines{"a@1", "[x]b@2", "[x]c@3"},
+     {"a@1", "^b@2", "^c@3"}},
+    // Nothing comes back and the list is the run: nothing to write or show.
+    {"AnAddressTypedAgainStaysOnceWithItsNewTime", Lines{"b@8", "a@1"}, Lines{"b@8", "a@1"}, Lines{"a@1", "[x]b@2"},
+     {}},
+    {"AnAddressTypedAgainStaysWhereTheBrowserPutIt", Lines{"a@1"}, Lines{"b@8", "a@1"}, Lines{"a@1", "[x]b@2"},
+     {"b@8", "a@1"}},
+    {"OfTwoAlikeOnlyTheOneTakenComesBack", Lines{"a@1"}, Lines{"a@1"}, Lines{"a@1", "[x]a@5"}, {"a@1", "^a@5"}},
+    {"MarksStayWithTheirLines", Lines{"[x]a@1", "c@3"}, Lines{"a@1", "c@3"}, Lines{"a@1", "[x]b@2", "c@3"},
+     {"[x]a@1", "^b@2", "c@3"}},
+    {"TheClearedHistoryTakesEverythingBack", Lines{}, Lines{}, Lines{"[x]a@1", "[x]b@2"}, {"^a@1", "^b@2"}},
+};
+
+class UndoPlanTest : public testing::TestWithParam<UndoPlanCase> {};
+
+TEST_P(UndoPlanTest, BringsBackWhatTheDeleteTook)
+{
+    const UndoPlanCase& given = GetParam();
+    const std::vector<TypedUrl> before = given.before.Typed();
+    const HistoryPlan plan =
+        PlanUndo(given.shown.Typed(), given.shown.ticked, given.run.Typed(), before, given.before.ticked);
+    std::vector<std::string> next;
+    for (const HistoryPlan::Line& line : plan.lines) {
+        const bool back = line.from == HistoryPlan::From::Restored;
+        const Lines& from = back ? given.before : given.run;
+        next.push_back((line.ticked ? "[x]" : "") + std::string(back ? "^" : "") + from.texts.at(line.index) + "@" +
+                       from.times.at(line.index));
+    }
+    EXPECT_EQ(next, given.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndoPlanTest, testing::ValuesIn(undoPlanCases),
+                         [](const auto& undo) { return std::string(undo.param.name); });
+
+// What a delete took, from the run it read and the run its writes left; a
+// run left as read took nothing.
+TEST(UndoPlanTakenTest, TheLinesOfTheRunReadThatTheRunLeftHoldsNoMore)
+{
+    const Lines before{"a@1", "b@2", "a@3", "c@4"}, after{"a@1", "a@3"}, copyLeft{"a@1", "a@3", "c@4", "c@4"};
+    EXPECT_EQ(TakenByTheDelete(before.Typed(), after.Typed()), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(TakenByTheDelete(before.Typed(), before.Typed()), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(TakenByTheDelete(before.Typed(), copyLeft.Typed()), (std::vector<bool>{false, true, false, false}));
 }
 
 // The copies a failed delete left: the run's lines beyond those it was to
