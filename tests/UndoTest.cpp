@@ -109,6 +109,17 @@ const UndoCase undoCases[] = {
      1,
      {"a", "c"},
      1},
+    {"AfterTheBrowserClearedItsHistoryTheLinesComeBackAlone",
+     {"a", "b", "c"},
+     {{1}},
+     [] {
+         for (const char* path : {typedUrlsPath, typedUrlsTimePath})
+             for (const char* name : {"url1", "url2"})
+                 RegDeleteValueA(OpenKey(path, KEY_SET_VALUE).get(), name);
+     },
+     1,
+     {"b"},
+     0},
 };
 
 class UndoCasesTest : public UndoTest, public testing::WithParamInterface<UndoCase> {};
