@@ -969,6 +969,45 @@ TEST_F(FollowTest, AKeyThatCouldNotBeReadIsFollowedAgainOnceItCan)
     EXPECT_EQ(told.size(), 1u) << "the read that the key refused was told besides the watch";
 }
 
+// The values read off the program's thread, and a signal once the read of
+// a long run is under way there.
+std::atomic<int> readOffTheProgramsThread{0};
+DWORD programsThread = 0;
+HANDLE readUnderWay = nullptr;
+TRegistry::QueryValueFunction readOnward = nullptr;
+
+LSTATUS APIENTRY ReadNotingTheThread(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                     LPDWORD size)
+{
+    if (GetCurrentThreadId() != programsThread && ++readOffTheProgramsThread == 500)
+        SetEvent(readUnderWay);
+    return readOnward(key, name, reserved, type, data, size);
+}
+
+// Closing the window while the watch's thread reads a long run that the
+// browser wrote: the program does not wait through the read.
+TEST_F(FollowTest, ClosingWhileALongRunIsReadAbandonsTheRead)
+{
+    constexpr int lines = 20000;
+    Texts texts;
+    for (int index = 1; index <= lines; ++index)
+        texts.push_back("http://example.com/" + std::to_string(index));
+    Start(texts);
+    const KernelHandle underWay(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    readUnderWay = underWay.get();
+    programsThread = GetCurrentThreadId();
+    readOffTheProgramsThread = 0;
+    {
+        ScopedSeam counting(TRegistry::queryValue, ReadNotingTheThread);
+        readOnward = counting.Original();
+        SeedKey(typedUrlsPath, {{"url1", Sz("http://changed.example/")}});
+        ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(underWay.get(), 0) == WAIT_OBJECT_0; }, 10000))
+            << "the run was never read";
+        application_.reset();  // the window and the watch's thread go
+    }
+    EXPECT_LT(readOffTheProgramsThread.load(), lines) << "the read went on to the end of the run";
+}
+
 std::atomic<bool> readingRefused{false};
 const ImportSeam* readingSeam = nullptr;
 

@@ -105,13 +105,19 @@ TEST(WindowsClockTest, AKeysLastWriteMovesOnceATick)
     SeedKey(keyPath, {});
     const RegistryKey key = OpenKey(keyPath, KEY_SET_VALUE);
     std::set<ULONGLONG> times;
-    const ULONGLONG start = GetTickCount64();
+    // The ticks that the writes fell in, on the clock the registry stamps them by.
+    const auto now = [] {
+        FILETIME time{};
+        GetSystemTimeAsFileTime(&time);
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const ULONGLONG start = now();
     for (DWORD write = 0; write < 200; ++write) {
         RegSetValueExW(key.get(), L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&write), sizeof write);
         times.insert(LastWrite(keyPath));
     }
-    const ULONGLONG ticks = (GetTickCount64() - start) * 10000 / WindowsClock::tick;
-    EXPECT_LE(times.size(), ticks + 2) << "200 writes in " << ticks << " ticks";
+    const ULONGLONG ticks = now() / WindowsClock::tick - start / WindowsClock::tick + 1;
+    EXPECT_LE(times.size(), ticks) << "200 writes in " << ticks << " ticks";
     for (const ULONGLONG time : times)
         EXPECT_EQ(time % WindowsClock::tick, 0u);
 }

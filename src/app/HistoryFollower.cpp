@@ -53,6 +53,8 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
     writes_->OnSettled = [this] { HandOn(); };
 }
 
+HistoryFollower::~HistoryFollower() { going_ = true; }
+
 // The watch is set at once after the write, before anything else: a write
 // of someone else's that lands before it is set is taken for the program's
 // own (the width of a call). Without it (no memory, keys that cannot be
@@ -78,7 +80,7 @@ void HistoryFollower::ReadInThread()
             return;
         auto read = std::make_unique<ReadRun>();
         try {
-            read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun, OpenRun::Use::Read);
+            read->run = std::make_unique<OpenRun>(OpenRun::Faults::EndTheRun, OpenRun::Use::Read, &going_);
         } catch (...) {
             read->failure = std::current_exception();
         }

@@ -12,6 +12,7 @@
 #include "sys/HandOver.h"
 #include "sys/RegistryWatch.h"
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ public:
     // up; a key that cannot be watched yet is told at the first wake, and
     // watched as soon as it can.
     HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::RunStamp> shown);
+    // A read of the run under way on the watch's thread is abandoned: the
+    // program does not wait through it.
+    ~HistoryFollower();
     HistoryFollower(const HistoryFollower&) = delete;
     HistoryFollower& operator=(const HistoryFollower&) = delete;
 
@@ -58,6 +62,7 @@ private:
     // Watches the keys from just after the program's own last write: while
     // nobody has written them since, there is nothing to read.
     HandOver<WritesSince> ownWrite_;
+    std::atomic<bool> going_{false};
     std::unique_ptr<RegistryWatch> keys_;
     std::unique_ptr<TEventWatch> writes_;  // goes first: its thread uses the keys' watch
 };

@@ -3,6 +3,7 @@
 #include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -42,6 +43,9 @@ bool HoldsExactly(const RegistryData& stored, std::wstring_view text)
     return last == L'\0' && std::memcmp(stored.bytes.data(), text.data(), textBytes) == 0;
 }
 
+// A read that may be abandoned looks whether it is, once this many values.
+constexpr int abandonCheckEvery = 256;
+
 // A time as the registry held it when the run was read.
 struct StoredTime {
     DWORD type;
@@ -67,10 +71,13 @@ using StoredRun = std::vector<StoredLine>;
 // Reads the run, each value by the string rule, so that a value that is no
 // string raises before anything changes, and each address's time from
 // `times` when the time key is open.
-StoredRun ReadStoredRun(TRegistry& registry, TRegistry* times, std::optional<ERegistryException>* fault = nullptr)
+StoredRun ReadStoredRun(TRegistry& registry, TRegistry* times, std::optional<ERegistryException>* fault = nullptr,
+                        const std::atomic<bool>* abandoned = nullptr)
 {
     StoredRun run;
     for (int index = 1;; ++index) {
+        if (abandoned && index % abandonCheckEvery == 0 && *abandoned)
+            throw EAbort();
         const std::string name = TypedUrlValueName(index);
         std::wstring_view text;
         try {
@@ -259,9 +266,9 @@ public:
         if (addresses_.Refused() || times_.Refused())
             throw EOSError(ERROR_ACCESS_DENIED);
     }
-    StoredRun ReadRun(std::optional<ERegistryException>* fault = nullptr)
+    StoredRun ReadRun(std::optional<ERegistryException>* fault = nullptr, const std::atomic<bool>* abandoned = nullptr)
     {
-        return ReadStoredRun(addresses_, hasTimes_ ? &times_ : nullptr, fault);
+        return ReadStoredRun(addresses_, hasTimes_ ? &times_ : nullptr, fault, abandoned);
     }
     // `known` follows each write and delete that goes through.
     void Write(const std::vector<Target>& lines, const StoredRun& run, KnownRun& known)
@@ -375,10 +382,10 @@ struct OpenRun::State {
     std::unique_ptr<HistoryLines> left;  // the run as a Rewrite that raised left it
 };
 
-OpenRun::OpenRun(Faults faults, Use use) : state_(std::make_unique<State>(use))
+OpenRun::OpenRun(Faults faults, Use use, const std::atomic<bool>* abandoned) : state_(std::make_unique<State>(use))
 {
     State& state = *state_;
-    state.run = state.keys.ReadRun(faults == Faults::EndTheRun ? &state.fault : nullptr);
+    state.run = state.keys.ReadRun(faults == Faults::EndTheRun ? &state.fault : nullptr, abandoned);
     state.texts.reserve(state.run.size());
     state.lines.reserve(state.run.size());
     for (const StoredLine& line : state.run) {

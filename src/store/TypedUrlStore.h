@@ -27,6 +27,7 @@
 #include "sys/TextConversion.h"
 #include "sys/WritesSince.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -119,7 +120,9 @@ public:
     // What the run is read for: to write over it, or only to show it (its
     // keys then opened for reading alone).
     enum class Use { Write, Read };
-    explicit OpenRun(Faults faults = Faults::Raise, Use use = Use::Write);
+    // `abandoned`, when given, ends a read under way with EAbort once it is
+    // set (the reader is going away).
+    explicit OpenRun(Faults faults = Faults::Raise, Use use = Use::Write, const std::atomic<bool>* abandoned = nullptr);
     ~OpenRun();
     OpenRun(const OpenRun&) = delete;
     OpenRun& operator=(const OpenRun&) = delete;
