@@ -6,8 +6,9 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/Add.h"
-#include "support/ImportSeam.h"
+#include "support/BrowserWrites.h"
 #include "support/DeniedKeyRights.h"
+#include "support/ImportSeam.h"
 #include "support/RegistryLinks.h"
 #include "support/ScopedSeam.h"
 #include "sys/Exceptions.h"
@@ -27,7 +28,6 @@ namespace {
 using Texts = std::vector<std::string>;
 using Marks = std::vector<bool>;
 
-
 // The browser writes the run anew: url1 … urlN hold `texts`, nothing after.
 void BrowserWrites(const Texts& texts, const char* path = typedUrlsPath)
 {
@@ -35,34 +35,11 @@ void BrowserWrites(const Texts& texts, const char* path = typedUrlsPath)
     SeedKey(path, TypedUrlRun(texts));
 }
 
-StoredValue Time(char tag) { return Raw(REG_BINARY, std::string(8, tag)); }
-
 // The browser writes url1 through a handle of its own.
 void BrowserWritesUrl1(const RegistryKey& browsers, const std::wstring& text)
 {
     RegSetValueExW(browsers.get(), L"url1", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
-
-// The browser types `address`: its run moves down one value, the last first,
-// each time with its address, and the address comes on top with its time.
-void BrowserTypes(const std::string& address, const StoredValue& time)
-{
-    const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const KeyContents run = *ReadKey(typedUrlsPath), runTimes = *ReadKey(typedUrlsTimePath);
-    const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
-        RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
-                       reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
-    };
-    for (int index = static_cast<int>(run.size()); index >= 1; --index) {
-        const std::string name = "url" + std::to_string(index);
-        put(urls, index + 1, run.at(name));
-        if (runTimes.count(name))
-            put(times, index + 1, runTimes.at(name));
-    }
-    put(urls, 1, Sz(address));
-    put(times, 1, time);
 }
 
 class FollowTest : public MainWindowTest {
@@ -87,6 +64,14 @@ protected:
         WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
         PressKeys({VK_DELETE});
         return PumpUntil([&] { return box.Finished(); });
+    }
+    // Makes `write` and waits until a box tells of a failure, which is read
+    // into `told` and closed; whether one came.
+    bool Told(const std::function<void()>& write, std::vector<std::wstring>& told) const
+    {
+        WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
+        write();
+        return PumpUntil([&] { return box.Finished(); }, 5000);
     }
     // Makes `write` and waits until the program has heard of it and the
     // writes have settled; whether it did.
@@ -1032,12 +1017,9 @@ TEST_F(FollowTest, ARunThatCannotBeReadOnceItSettledIsToldAndFollowedAgainOnceIt
         ImportSeam seam("advapi32.dll", "RegOpenKeyExA", reinterpret_cast<const void*>(&ReadingRefusedWhileAsked));
         readingSeam = &seam;
         readingRefused = true;
-        {
-            WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
-            SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
-            EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the read that failed was never told";
-            EXPECT_EQ(Lines(), Texts{"a"});
-        }
+        EXPECT_TRUE(Told([] { SeedKey(typedUrlsPath, {{"url1", Sz("b")}}); }, told))
+            << "the read that failed was never told";
+        EXPECT_EQ(Lines(), Texts{"a"});
         readingRefused = false;
         SeedKey(typedUrlsPath, {{"url1", Sz("c")}});
         EXPECT_TRUE(ListShows({"c"})) << "followed again";
@@ -1064,14 +1046,9 @@ TEST_F(FollowTest, AWatchFailureThatComesBackIsToldAgain)
     ImportSeam seam("advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyRefusedWhileAsked));
     refusingSeam = &seam;
     std::vector<std::wstring> told;
-    const auto tell = [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); };
     for (const char* text : {"b", "c"}) {
         notifyRefused = true;
-        {
-            WindowWatcher box(L"#32770", tell);
-            SeedKey(typedUrlsPath, {{"url1", Sz(text)}});
-            EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "not told at " << text;
-        }
+        EXPECT_TRUE(Told([&] { SeedKey(typedUrlsPath, {{"url1", Sz(text)}}); }, told)) << "not told at " << text;
         notifyRefused = false;
         EXPECT_TRUE(ListShows({text}));
         // Mended once the thread has watched the keys again, which it tells by reading what came meanwhile.
@@ -1103,9 +1080,7 @@ TEST_F(FollowTest, NoMemoryToWatchTheKeysAgainIsToldAndMended)
         ImportSeam seam("advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&NotifyWithoutMemory));
         throwingSeam = &seam;
         throwsLeft = 1;
-        WindowWatcher box(L"#32770", [&](HWND dialog) { told.push_back(ReadAndClose(dialog, Main()).text); });
-        SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
-        EXPECT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000)) << "the failure was never told";
+        EXPECT_TRUE(Told([] { SeedKey(typedUrlsPath, {{"url1", Sz("b")}}); }, told)) << "the failure was never told";
         EXPECT_TRUE(ListShows({"b"}));
         SeedKey(typedUrlsPath, {{"url1", Sz("c")}});
         EXPECT_TRUE(ListShows({"c"})) << "watched again";
@@ -1136,11 +1111,7 @@ TEST_F(FollowTest, ASettleTimerThatCannotBeSetFollowsAtOnceAndIsToldOnce)
     {
         ImportSeam failing("user32.dll", "SetTimer", reinterpret_cast<const void*>(&NoTimerForTheWatch));
         timerSeam = &failing;
-        {
-            WindowWatcher box(L"#32770", tell);
-            SeedKey(typedUrlsPath, {{"url1", Sz("b")}});
-            ASSERT_TRUE(PumpUntil([&] { return box.Finished(); }, 5000));
-        }
+        ASSERT_TRUE(Told([] { SeedKey(typedUrlsPath, {{"url1", Sz("b")}}); }, told));
         EXPECT_TRUE(ListShows({"b"}));
         WindowWatcher more(L"#32770", tell, 5000);
         EXPECT_TRUE(Heard([] { SeedKey(typedUrlsPath, {{"url1", Sz("c")}}); }));

@@ -4,6 +4,7 @@
 
 #include "support/MainWindowFixture.h"
 
+#include "support/BrowserWrites.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 
@@ -13,8 +14,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-
-StoredValue Time(char tag) { return Raw(REG_BINARY, std::string(8, tag)); }
 
 // Each address with the time tagged by its first letter.
 KeyContents TimesOf(const Texts& texts)
@@ -62,23 +61,6 @@ protected:
     }
 };
 
-// The browser types one address on top: its run moves down one value, each
-// time with its address.
-void BrowserTypes(const std::string& address)
-{
-    const KeyContents run = *ReadKey(typedUrlsPath);
-    Texts texts{address};
-    for (size_t index = 1; index <= run.size(); ++index) {
-        const std::string& bytes = run.at("url" + std::to_string(index)).bytes;
-        std::string text;
-        for (size_t at = 0; at + 1 < bytes.size(); at += 2)
-            text += bytes[at];  // ASCII addresses, as UTF-16
-        texts.push_back(text);
-    }
-    SeedKey(typedUrlsPath, TypedUrlRun(texts));
-    SeedKey(typedUrlsTimePath, TimesOf(texts));
-}
-
 struct UndoCase {
     const char* name;
     Texts start;
@@ -97,8 +79,8 @@ const UndoCase undoCases[] = {
     {"CtrlADelComesBackWhole", {"a", "b", "c"}, {{0, 1, 2}}, nullptr, 1, {"a", "b", "c"}, 0},
     {"TwoDeletesUndoneInTurnTheLatestFirst", {"a", "b", "c", "d"}, {{1}, {2}}, nullptr, 1, {"a", "c", "d"}, 2},
     {"TwoDeletesUndoneBoth", {"a", "b", "c", "d"}, {{1}, {2}}, nullptr, 2, {"a", "b", "c", "d"}, 1},
-    {"WhatTheBrowserTypedSinceStays", {"a", "b", "c"}, {{1}}, [] { BrowserTypes("x"); }, 1, {"x", "a", "b", "c"}, 2},
-    {"AnAddressTypedAgainComesBackOnce", {"a", "b", "c"}, {{1}}, [] { BrowserTypes("b"); }, 1, {"b", "a", "c"}, -1},
+    {"WhatTheBrowserTypedSinceStays", {"a", "b", "c"}, {{1}}, [] { BrowserTypes("x", Time('x')); }, 1, {"x", "a", "b", "c"}, 2},
+    {"AnAddressTypedAgainComesBackOnce", {"a", "b", "c"}, {{1}}, [] { BrowserTypes("b", Time('b')); }, 1, {"b", "a", "c"}, -1},
     {"ALineAboveThatWentTooLeavesItAfterTheNextAbove",
      {"a", "b", "c"},
      {{2}},

@@ -168,10 +168,7 @@ void ListedHistory::DeleteTicked()
     const Plan& plan = *planned;
     const std::vector<TypedUrl> shown = Shown();
     const std::vector<TypedUrl> removed = Ticked();
-    std::vector<TypedUrl> next;
-    next.reserve(plan.lines.size());
-    for (const Plan::Line& line : plan.lines)
-        next.push_back(line.from == Plan::From::Shown ? shown[line.index] : run->Lines()[line.index]);
+    const std::vector<TypedUrl> next = Sources{run->Lines(), &shown}.Lines(plan);
     std::exception_ptr failure;
     std::optional<std::vector<TypedUrl>> left;
     try {
@@ -185,7 +182,7 @@ void ListedHistory::DeleteTicked()
     if (!failure && follower_)
         follower_->OwnWriteDone(*run);
     if (plan.fromTheRun)
-        ShowLines(plan, run->Lines(), nullptr, -1, list_.TopIndex());
+        ShowLines(plan, {run->Lines()}, -1, list_.TopIndex());
     else
         RemoveTicked();
     if (failure)
@@ -203,7 +200,7 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
     const AnsiText text = ToAnsiText(address);
     const TypedUrl added{text.View(), std::nullopt};
     if (plan.fromTheRun)
-        ShowFollowing(plan, run.Lines(), &added);
+        ShowFollowing(plan, {run.Lines(), nullptr, &added});
     else
         AppendLine(added);
     if (lead_ && lead_->left)
@@ -218,6 +215,26 @@ std::exception_ptr ListedHistory::Append(std::wstring_view address)
     if (follower_)
         follower_->OwnWriteDone(run);
     return nullptr;
+}
+
+const TypedUrl& ListedHistory::Sources::Of(const Plan::Line& line) const
+{
+    switch (line.from) {
+    case Plan::From::Shown: return (*shown)[line.index];
+    case Plan::From::Added: return *added;
+    case Plan::From::Restored: return (*restored)[line.index];
+    case Plan::From::Run: break;
+    }
+    return run[line.index];
+}
+
+std::vector<TypedUrl> ListedHistory::Sources::Lines(const Plan& plan) const
+{
+    std::vector<TypedUrl> lines;
+    lines.reserve(plan.lines.size());
+    for (const Plan::Line& line : plan.lines)
+        lines.push_back(Of(line));
+    return lines;
 }
 
 // As far as the writes went through: a line they were to take but left in
@@ -250,18 +267,14 @@ void ListedHistory::UndoDelete()
         },
         run, since);
     if (plan.write == Plan::Write::Lines) {
-        std::vector<TypedUrl> next;
-        next.reserve(plan.lines.size());
-        for (const Plan::Line& line : plan.lines)
-            next.push_back(line.from == Plan::From::Restored ? deleted.before.Lines()[line.index]
-                                                              : run->Lines()[line.index]);
-        run->Rewrite(next);
+        const Sources from{run->Lines(), nullptr, nullptr, &deleted.before.Lines()};
+        run->Rewrite(from.Lines(plan));
         if (follower_)
             follower_->OwnWriteDone(*run);
         lead_.reset();
         const auto first = std::find_if(plan.lines.begin(), plan.lines.end(),
                                         [](const Plan::Line& line) { return line.from == Plan::From::Restored; });
-        ShowFollowing(plan, run->Lines(), nullptr, &deleted.before.Lines());
+        ShowFollowing(plan, from);
         if (first != plan.lines.end() && list_.HandleAllocated())  // selected, and so scrolled into view
             list_.SetItemIndex(static_cast<int>(first - plan.lines.begin()));
     }
@@ -279,15 +292,14 @@ void ListedHistory::FollowRun(std::unique_ptr<OpenRun> run)
     if (plan.onlyTimes)
         TakeTimes(run->Lines());
     else if (plan.listChanges)
-        ShowFollowing(plan, run->Lines(), nullptr);
+        ShowFollowing(plan, {run->Lines()});
     const std::optional<ERegistryException> fault = run->Fault();
     run.reset();  // the keys are closed while a box tells of the fault
     TellOfFault(fault);
 }
 
 // A top line that went gives its place to the first line below it that stayed.
-void ListedHistory::ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added,
-                                  const std::vector<TypedUrl>* restored)
+void ListedHistory::ShowFollowing(const Plan& plan, const Sources& from)
 {
     const int selected = list_.ItemIndex();
     const int newSelected = selected >= 0 ? plan.shownBecomes[static_cast<size_t>(selected)] : -1;
@@ -297,7 +309,7 @@ void ListedHistory::ShowFollowing(const Plan& plan, const std::vector<TypedUrl>&
             newTop = plan.shownBecomes[index];
             break;
         }
-    ShowLines(plan, run, added, newSelected, newTop, restored);
+    ShowLines(plan, from, newSelected, newTop);
 }
 
 // The box runs a loop of its own, in which following goes on: it notes what
@@ -319,8 +331,7 @@ void ListedHistory::TellOfFault(const std::optional<ERegistryException>& fault)
 
 void ListedHistory::AppendLine(const TypedUrl& line) { list_.Add(line.address, times_.Add(line.time)); }
 
-void ListedHistory::ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected,
-                              int top, const std::vector<TypedUrl>* restored)
+void ListedHistory::ShowLines(const Plan& plan, const Sources& from, int selected, int top)
 {
     TypedUrlStore::VisitTimes times;
     {
@@ -329,9 +340,7 @@ void ListedHistory::ShowLines(const Plan& plan, const std::vector<TypedUrl>& run
         replacement.top = top;
         size_t index = 0;
         for (const Plan::Line& line : plan.lines) {
-            const TypedUrl& shown = line.from == Plan::From::Added      ? *added
-                                    : line.from == Plan::From::Restored ? (*restored)[line.index]
-                                                                        : run[line.index];
+            const TypedUrl& shown = from.Of(line);
             list_.Add(shown.address, times.Add(shown.time));
             if (line.ticked)
                 list_.SetChecked(index, true);

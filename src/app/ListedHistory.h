@@ -70,6 +70,16 @@ private:
         std::vector<bool> taken;
     };
     using Planner = std::function<Plan(const std::vector<TypedUrl>& run)>;
+    // Where the plan's lines come from: the run, and as the plan names them
+    // the list's lines, the added address or the lines an undone delete took.
+    struct Sources {
+        const std::vector<TypedUrl>& run;
+        const std::vector<TypedUrl>* shown = nullptr;
+        const TypedUrl* added = nullptr;
+        const std::vector<TypedUrl>* restored = nullptr;
+        const TypedUrl& Of(const Plan::Line& line) const;
+        std::vector<TypedUrl> Lines(const Plan& plan) const;
+    };
 
     std::vector<TypedUrl> Shown() const;
     std::vector<TypedUrl> Ticked() const;
@@ -92,12 +102,10 @@ private:
                     const std::vector<TypedUrl>& asked = {});
     void RemoveTicked();
     void AppendLine(const TypedUrl& line);
-    // The list becomes the plan's lines, all from the run or added.
-    void ShowLines(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added, int selected, int top,
-                   const std::vector<TypedUrl>* restored = nullptr);
+    // The list becomes the plan's lines, none from the list itself.
+    void ShowLines(const Plan& plan, const Sources& from, int selected, int top);
     // The same, the selection and the top line going with their addresses.
-    void ShowFollowing(const Plan& plan, const std::vector<TypedUrl>& run, const TypedUrl* added,
-                       const std::vector<TypedUrl>* restored = nullptr);
+    void ShowFollowing(const Plan& plan, const Sources& from);
     void TakeTimes(const std::vector<TypedUrl>& run);
     void TellOfFault(const std::optional<ERegistryException>& fault);
 

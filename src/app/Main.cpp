@@ -58,10 +58,10 @@ void TMainForm::BuildMenus()
     using Handler = void (TMainForm::*)();
     const std::pair<TMenuItem*, Handler> handlers[] = {
         {&S1, &TMainForm::S1Click}, {&X1, &TMainForm::X1Click}, {&U1, &TMainForm::U1Click},
-        {&D1, &TMainForm::D1Click},
-        {&A1, &TMainForm::A1Click}, {&A3, &TMainForm::A3Click}, {&N2, &TMainForm::N2Click},
-        {&N8, &TMainForm::N8Click}, {&A2, &TMainForm::A2Click}, {&N3, &TMainForm::N3Click},
-        {&N5, &TMainForm::N5Click}, {&N6, &TMainForm::N6Click}, {&N7, &TMainForm::N7Click},
+        {&D1, &TMainForm::D1Click}, {&A1, &TMainForm::A1Click}, {&A3, &TMainForm::A3Click},
+        {&N2, &TMainForm::N2Click}, {&N8, &TMainForm::N8Click}, {&A2, &TMainForm::A2Click},
+        {&N3, &TMainForm::N3Click}, {&N5, &TMainForm::N5Click}, {&N6, &TMainForm::N6Click},
+        {&N7, &TMainForm::N7Click},
     };
     for (const auto& [item, handler] : handlers)
         item->OnClick = [this, handler = handler] { (this->*handler)(); };

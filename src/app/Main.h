@@ -27,8 +27,9 @@ public:
 
     TMainMenu MainMenu1;
     TMenuItem F1{L"文件(&F)"}, S1{L"保存(&S)...", scCtrl | 'S'}, N1{L"-"}, X1{L"退出(&X)", scAlt | VK_F4};
-    TMenuItem E1{L"编辑(&E)"}, U1{L"撤销删除(&U)", scCtrl | 'Z'}, N9{L"-"}, D1{L"删除(&D)", VK_DELETE}, A1{L"添加(&A)..."}, RANDOMRandomselection1{L"-"},
-        A3{L"全选(&A)", scCtrl | 'A'}, N2{L"全部不选(&N)"}, N8{L"反选"};
+    TMenuItem E1{L"编辑(&E)"}, U1{L"撤销删除(&U)", scCtrl | 'Z'}, N9{L"-"}, D1{L"删除(&D)", VK_DELETE},
+        A1{L"添加(&A)..."}, RANDOMRandomselection1{L"-"}, A3{L"全选(&A)", scCtrl | 'A'}, N2{L"全部不选(&N)"},
+        N8{L"反选"};
     TMenuItem H1{L"帮助(&H)"}, A2{L"关于(&A)...", VK_F1};
     TPopupMenu PopupMenu1;
     TMenuItem N3{L"删除选中的网址"}, N4{L"-"}, N5{L"全选"}, N6{L"全部不选"}, N7{L"反选"};

@@ -35,6 +35,12 @@ bool SameTime(const std::optional<VisitTime>& a, const std::optional<VisitTime>&
     return a->type == b->type && a->bytes == b->bytes;
 }
 
+// The same address with the same time.
+bool SameLine(const TypedUrl& a, const TypedUrl& b)
+{
+    return KeyOf(a.address) == KeyOf(b.address) && SameTime(a.time, b.time);
+}
+
 enum class Likeness { Same, SameTexts, Other };
 
 Likeness Compare(const std::vector<TypedUrl>& shown, const std::vector<TypedUrl>& run)
@@ -114,8 +120,7 @@ std::vector<bool> Going(const std::vector<TypedUrl>& run, const std::vector<cons
     if (copies)
         for (const TypedUrl& copy : *copies)
             for (size_t index = 0; index < run.size(); ++index)
-                if (!goes[index] && KeyOf(run[index].address) == KeyOf(copy.address) &&
-                    SameTime(run[index].time, copy.time)) {
+                if (!goes[index] && SameLine(run[index], copy)) {
                     goes[index] = true;
                     break;
                 }
@@ -269,8 +274,7 @@ std::vector<bool> TakenByTheDelete(const std::vector<TypedUrl>& before, const st
     std::vector<bool> taken(before.size(), true);
     size_t next = 0;
     for (const TypedUrl& line : after) {
-        while (next < before.size() &&
-               !(KeyOf(before[next].address) == KeyOf(line.address) && SameTime(before[next].time, line.time)))
+        while (next < before.size() && !SameLine(before[next], line))
             ++next;
         if (next == before.size())
             break;
@@ -307,10 +311,8 @@ HistoryPlan PlanUndo(const std::vector<TypedUrl>& shown, const std::vector<bool>
             anyBack = true;
         }
     }
-    if (!anyBack && run.size() == wholeRun.size() && Compare(shown, run) == Likeness::Same) {
-        plan = Plan{};  // nothing comes back, and the list is the run: nothing to write
-        return plan;
-    }
+    if (!anyBack && run.size() == wholeRun.size() && Compare(shown, run) == Likeness::Same)
+        return {};  // nothing comes back, and the list is the run: nothing to write
     plan.listChanges = true;
     std::vector<Plan::Line> lines;
     lines.reserve(plan.lines.size() + before.size());

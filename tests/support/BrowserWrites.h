@@ -1,0 +1,13 @@
+#pragma once
+// The browser's own writes of its history, as the program's tests play them.
+
+#include "support/RegistryContents.h"
+
+#include <string>
+
+// A visit time, its eight bytes all `tag`.
+StoredValue Time(char tag);
+
+// The browser types `address`: its run moves down one value, the last first,
+// each time with its address, and the address comes on top with its time.
+void BrowserTypes(const std::string& address, const StoredValue& time);
