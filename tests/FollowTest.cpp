@@ -808,6 +808,113 @@ const TypedMeanwhileCase typedMeanwhileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, TypedMeanwhileTest, testing::ValuesIn(typedMeanwhileCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// --- writes that never stop ---------------------------------------------------
+
+// The browser writes url1 anew (its own handle) inside each of the program's
+// reads of url2 on the program's thread: every read a command makes is
+// overlapped.
+struct OverlappingBrowser {
+    DWORD thread = 0;
+    std::atomic<int> writes{0};
+    TRegistry::QueryValueFunction onward = nullptr;
+};
+OverlappingBrowser overlapping;
+
+LSTATUS APIENTRY QueryOverlapped(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (GetCurrentThreadId() == overlapping.thread && std::wstring(name) == L"url2") {
+        const int write = ++overlapping.writes;
+        SeedKey(typedUrlsPath, {{"url1", Sz("x" + std::to_string(write))}});
+    }
+    return overlapping.onward(key, name, reserved, type, data, size);
+}
+
+// A Del whose every read the browser overlaps waits for the writes once,
+// tries a few times more, then writes nothing and says so: what the browser
+// wrote stays, and the list leads, showing the run without what the user
+// deleted.
+TEST_F(FollowTest, ADelWhoseEveryReadTheBrowserOverlapsWritesNothingAndSaysSo)
+{
+    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
+    Start({"a", "b", "c"});
+    Tick({0});
+    DWORD refusal = 0;
+    {
+        ScopedSeam query(TRegistry::queryValue, QueryOverlapped);
+        overlapping.onward = query.Original();
+        overlapping.thread = GetCurrentThreadId();
+        try {
+            MainForm->History().DeleteTicked();
+        } catch (const EOSError& error) {
+            refusal = error.Code();
+        }
+        overlapping.thread = 0;
+    }
+    EXPECT_EQ(refusal, static_cast<DWORD>(ERROR_BUSY));
+    const std::string last = "x" + std::to_string(overlapping.writes.load());
+    EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({last, "b", "c"})) << "what the browser wrote last stays";
+    EXPECT_EQ(ReadKey(typedUrlsTimePath),
+              (KeyContents{{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}}));
+    EXPECT_TRUE(ListShows({last, "b", "c"}));
+}
+
+// The watch's thread reads slowly (each value a while), and the browser
+// writes url1 every 20 ms until the test stops it, or it has written for
+// long.
+struct SlowReadsAndAWriter {
+    DWORD programsThread = 0;
+    TRegistry::QueryValueFunction onward = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+};
+SlowReadsAndAWriter slowReads;
+constexpr int writerLimit = 1000;
+
+LSTATUS APIENTRY QuerySlowOffTheProgramsThread(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                               LPDWORD size)
+{
+    if (GetCurrentThreadId() != slowReads.programsThread)
+        Sleep(200);
+    return slowReads.onward(key, name, reserved, type, data, size);
+}
+
+// A Del while a writer never stops and each of the watch's reads outlasts
+// the longest wait of a burst: the Del waits for that once and goes on,
+// while the writer still writes; nothing the writer wrote is lost.
+TEST_F(FollowTest, ADelWhileAWriterNeverStopsIsDoneWhileItWrites)
+{
+    ScopedSeam query(TRegistry::queryValue, QuerySlowOffTheProgramsThread);
+    slowReads.onward = query.Original();
+    slowReads.programsThread = GetCurrentThreadId();
+    Start({"a", "b", "c"});
+    Tick({2});
+    std::thread writer([] {
+        const RegistryKey browsers = OpenKey(typedUrlsPath, KEY_SET_VALUE);
+        for (int write = 1; write <= writerLimit && !slowReads.stop; ++write) {
+            BrowserWritesUrl1(browsers, write % 2 ? L"x" : L"y");
+            slowReads.writes = write;
+            Sleep(20);
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return MainForm->History().Writes()->Settling(); }, 5000));
+    bool refused = false;
+    try {
+        MainForm->History().DeleteTicked();
+    } catch (const EOSError& error) {
+        refused = error.Code() == ERROR_BUSY;
+    }
+    const int writtenByThen = slowReads.writes;
+    slowReads.stop = true;
+    writer.join();
+    EXPECT_LT(writtenByThen, writerLimit) << "the Del waited for the writer to stop";
+    KeyContents run = ReadKey(typedUrlsPath).value_or(KeyContents{});
+    EXPECT_TRUE(run["url1"] == Sz("x") || run["url1"] == Sz("y"));
+    run.erase("url1");
+    const KeyContents rest = refused ? KeyContents{{"url2", Sz("b")}, {"url3", Sz("c")}} : KeyContents{{"url2", Sz("b")}};
+    EXPECT_EQ(run, rest);
+    application_.reset();
+}
+
 // --- the watch failing ------------------------------------------------------------
 
 std::atomic<int> notifyCalls{0};

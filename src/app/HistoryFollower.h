@@ -36,8 +36,10 @@ public:
 
     // What tells of the keys' writes.
     const TEventWatch& Writes() const { return *writes_; }
-    // Until a burst under way has settled and its run been shown.
-    void Settle() { writes_->SettleNow(); }
+    // Until a burst under way has settled and its run been shown, for a
+    // command begun at `since`; whether the longest wait of a burst has
+    // passed since then (writes may still be coming).
+    bool Settle(DWORD since) { return writes_->SettleNow(since); }
     // Whether a write came that the program's thread has not heard of yet.
     bool Unheard() const { return writes_->Unheard(); }
 

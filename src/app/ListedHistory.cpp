@@ -1,6 +1,7 @@
 #include "app/ListedHistory.h"
 
 #include "forms/Window.h"
+#include "sys/Exceptions.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,7 +13,8 @@ using TypedUrlStore::TypedUrl;
 
 namespace {
 
-// Reads of the run before a command, when writes keep overlapping them.
+// Reads of the run before a command, at the least, when writes keep
+// overlapping them.
 constexpr int readTries = 3;
 
 }  // namespace
@@ -107,13 +109,16 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 // the run is read and planned again when a write came between the read and
 // the end of the planning (a signal came, or the keys were written since a
 // watch set before the read: the keys' own watch is not set while its
-// thread sets it again after a signal), a few times at the most, so that
-// what the command writes was planned from the run as it stood the moment
-// before its first write. The caller keeps `since` until it has written, so
-// that no call of the registry's (a key closed) comes between. What the
-// read found of a value that is no string counts as following's last read
-// does: the command tells of one it meets, and one gone is told again when
-// it comes back.
+// thread sets it again after a signal), so that what the command writes was
+// planned from the run as it stood the moment before its first write. The
+// command waits for the writes once, as following does (the longest wait of
+// a burst, counted from the command's start); when writes still overlap
+// every read after that, a few more tries, it writes nothing and raises
+// EOSError(ERROR_BUSY), which loses nothing. The caller keeps `since` until
+// it has written, so that no call of the registry's (a key closed) comes
+// between. What the read found of a value that is no string counts as
+// following's last read does: the command tells of one it meets, and one
+// gone is told again when it comes back.
 ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::optional<OpenRun>& run,
                                               std::unique_ptr<WritesSince>& since)
 {
@@ -126,12 +131,12 @@ ListedHistory::Plan ListedHistory::ReadAndPlan(const Planner& planFor, std::opti
 {
     if (follower_)
         follower_->OwnWriteComing();
+    const DWORD started = GetTickCount();
     try {
         for (int tries = 1;; ++tries) {
             run.reset();
             since.reset();
-            if (follower_)
-                follower_->Settle();
+            const bool waitedLongest = follower_ && follower_->Settle(started);
             try {
                 since = TypedUrlStore::WatchTheRun();
             } catch (const EOSError&) {
@@ -139,10 +144,13 @@ ListedHistory::Plan ListedHistory::ReadAndPlan(const Planner& planFor, std::opti
             }
             run.emplace();
             Plan plan = planFor(run->Lines());
-            if (!follower_ || tries == readTries || (!follower_->Unheard() && since && !since->Any())) {
+            const bool overlapped = follower_ && (follower_->Unheard() || (since && since->Any()));
+            if (!follower_ || (!overlapped && (since || tries >= readTries))) {
                 faultSeen_ = false;
                 return plan;
             }
+            if (overlapped && waitedLongest && tries >= readTries)
+                throw EOSError(ERROR_BUSY);
         }
     } catch (const ERegistryException&) {
         faultSeen_ = true;

@@ -182,31 +182,29 @@ bool TEventWatch::SettledBy(DWORD now) const
     return now - lastSignal_ >= quietMs_ || now - firstSignal_ >= longestMs_;
 }
 
-// Bounded, so that a writer that never stops cannot hold the program: after
-// twice the longest wait it goes on with what it has. A failure of the watch
-// is told at its next wake (the thread wakes it every second while one
-// stands), not in the command that waits here.
-void TEventWatch::SettleNow()
+// A failure of the watch is told at its next wake (the thread wakes it
+// every second while one stands), not in the command that waits here.
+bool TEventWatch::SettleNow(DWORD since)
 {
-    const DWORD start = GetTickCount();
     for (;;) {
         MSG message;
         while (PeekMessageW(&message, Handle(), wakeMessage, settledMessage, PM_REMOVE)) {
             if (message.message == wakeMessage)
-                Hear(false);  // a failure of the watch is told at its next wake, not in the command
+                Hear(false);
             else
                 Settled(static_cast<unsigned>(message.wParam));
         }
         const bool unheard = Unheard();
         const DWORD now = GetTickCount();
-        if (!unheard && pending_ && SettledBy(now))
+        const bool late = now - since >= longestMs_;
+        if (late && !Working()) {
+            Hear(false);
+            return true;
+        }
+        if (!unheard && pending_ && SettledBy(now) && !late)
             Settle();
         if (!unheard && !pending_ && !Working())
-            return;
-        if (now - start >= 2 * longestMs_ && !Working()) {
-            Hear(false);
-            return;
-        }
+            return false;
         Sleep(5);
     }
 }

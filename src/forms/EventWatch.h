@@ -57,8 +57,13 @@ public:
     DWORD Failing() const { return failure_; }
     // Waits, on the program's thread, until no signal is left unheard and the
     // last ones have settled (OnSettled then runs here); at once when they
-    // have.
-    void SettleNow();
+    // have. A wait that began at `since` (GetTickCount) settles nothing new
+    // once the longest wait has passed since then, and ends as soon as the
+    // settled step under way is done, so that a writer that never stops
+    // cannot hold the program, nor can a caller that waits again and again.
+    // Whether it ended so.
+    bool SettleNow(DWORD since);
+    bool SettleNow() { return SettleNow(GetTickCount()); }
 
     std::function<void()> OnSettled;
 
