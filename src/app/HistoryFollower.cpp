@@ -56,15 +56,16 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
 HistoryFollower::~HistoryFollower() { going_ = true; }
 
 // The watch is set at once after the write, before anything else: a write
-// of someone else's that lands before it is set is taken for the program's
-// own (the width of a call). Without it (no memory, keys that cannot be
-// watched, a run that goes on past what the write left) the write is read
-// back as anyone's.
+// of someone else's that lands before it is set, or among the program's own
+// writes, is taken for the program's own unless it changed the keys' counts
+// of values (HoldsAsWritten). Without the watch (no memory, keys that cannot
+// be watched) or when the keys do not hold what was written, the write is
+// read back as anyone's.
 void HistoryFollower::OwnWriteDone(const OpenRun& run)
 {
     try {
         std::unique_ptr<WritesSince> since = TypedUrlStore::WatchTheRun();
-        if (run.EndsAsWritten())
+        if (run.HoldsAsWritten())
             ownWrite_.Put(std::move(since));
     } catch (...) {
     }

@@ -1,6 +1,7 @@
 #include "store/HistoryPlan.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -57,17 +58,46 @@ Likeness Compare(const std::vector<TypedUrl>& shown, const std::vector<TypedUrl>
     return likeness;
 }
 
-// The run's lines by text, each text's lines from the top: a line asked for
-// takes the first one of its text that no line asked before took.
-class RunMatcher {
+// A line's text and time, for telling apart lines of one text.
+struct LineKey {
+    TextKey text;
+    std::optional<DWORD> timeType;
+    std::string_view timeBytes;
+    bool operator==(const LineKey& other) const
+    {
+        return text == other.text && timeType == other.timeType && timeBytes == other.timeBytes;
+    }
+};
+
+LineKey LineKeyOf(const TypedUrl& line)
+{
+    if (!line.time)
+        return {KeyOf(line.address), std::nullopt, {}};
+    return {KeyOf(line.address), line.time->type, line.time->bytes};
+}
+
+TextKey TextKeyOf(const TypedUrl& line) { return KeyOf(line.address); }
+
+struct LineKeyHash {
+    size_t operator()(const LineKey& key) const
+    {
+        return TextKeyHash{}(key.text) ^ (std::hash<std::string_view>{}(key.timeBytes) << 2);
+    }
+};
+
+// The run's lines by key (their text, or their text and time), each key's
+// lines from the top: a line asked for takes the first one of its key that
+// no line asked before took.
+template <typename Key, typename Hash, Key (*keyOf)(const TypedUrl&)>
+class Matcher {
 public:
-    explicit RunMatcher(const std::vector<TypedUrl>& run) : next_(run.size(), -1)
+    explicit Matcher(const std::vector<TypedUrl>& run) : next_(run.size(), -1)
     {
         firstFree_.reserve(run.size());
-        std::unordered_map<TextKey, int, TextKeyHash> last;
+        std::unordered_map<Key, int, Hash> last;
         last.reserve(run.size());
         for (size_t index = 0; index < run.size(); ++index) {
-            const TextKey key = KeyOf(run[index].address);
+            const Key key = keyOf(run[index]);
             const auto [found, added] = last.try_emplace(key, static_cast<int>(index));
             if (added)
                 firstFree_.emplace(key, static_cast<int>(index));
@@ -75,21 +105,25 @@ public:
                 next_[static_cast<size_t>(std::exchange(found->second, static_cast<int>(index)))] = static_cast<int>(index);
         }
     }
-    // The run's line that `text` takes, or -1 when none of its text is left.
-    int Take(const AnsiTextView& text)
+    // The run's line that `line` takes, or -1 when none of its key is left.
+    int Take(const TypedUrl& line)
     {
-        const auto found = firstFree_.find(KeyOf(text));
+        const auto found = firstFree_.find(keyOf(line));
         if (found == firstFree_.end() || found->second < 0)
             return -1;
         const int taken = found->second;
         found->second = next_[static_cast<size_t>(taken)];
         return taken;
     }
+    int Take(const AnsiTextView& text) { return Take(TypedUrl{text, std::nullopt}); }
 
 private:
-    std::unordered_map<TextKey, int, TextKeyHash> firstFree_;
-    std::vector<int> next_;  // the next line of the same text, or -1
+    std::unordered_map<Key, int, Hash> firstFree_;
+    std::vector<int> next_;  // the next line of the same key, or -1
 };
+
+using RunMatcher = Matcher<TextKey, TextKeyHash, TextKeyOf>;
+using SameLineMatcher = Matcher<LineKey, LineKeyHash, LineKeyOf>;
 
 std::vector<Plan::Line> ShownWithout(const std::vector<bool>& ticked, bool dropTicked)
 {
@@ -112,26 +146,31 @@ std::vector<Plan::Line> RunUnticked(size_t count)
 
 // Which of the run's values go: for each copy, the first value from the top
 // of its text and time; then for each line to go, the first value from the
-// top of its text that no line before it took.
+// top of its text and time that no line before it took, or where none is
+// left, of its text alone (its time changed meanwhile).
 std::vector<bool> Going(const std::vector<TypedUrl>& run, const std::vector<const TypedUrl*>& going,
                         const std::vector<TypedUrl>* copies)
 {
     std::vector<bool> goes(run.size(), false);
-    if (copies)
-        for (const TypedUrl& copy : *copies)
-            for (size_t index = 0; index < run.size(); ++index)
-                if (!goes[index] && SameLine(run[index], copy)) {
-                    goes[index] = true;
-                    break;
-                }
-    RunMatcher matcher(run);
-    for (const TypedUrl* line : going) {
-        int taken = matcher.Take(line->address);
+    const auto takeFree = [&](auto& matcher, const TypedUrl& line) {
+        int taken = matcher.Take(line);
         while (taken >= 0 && goes[static_cast<size_t>(taken)])
-            taken = matcher.Take(line->address);
+            taken = matcher.Take(line);
         if (taken >= 0)
             goes[static_cast<size_t>(taken)] = true;
-    }
+        return taken >= 0;
+    };
+    SameLineMatcher sameLines(run);
+    if (copies)
+        for (const TypedUrl& copy : *copies)
+            takeFree(sameLines, copy);
+    std::vector<const TypedUrl*> byTextAlone;
+    for (const TypedUrl* line : going)
+        if (!takeFree(sameLines, *line))
+            byTextAlone.push_back(line);
+    RunMatcher texts(run);
+    for (const TypedUrl* line : byTextAlone)
+        takeFree(texts, *line);
     return goes;
 }
 

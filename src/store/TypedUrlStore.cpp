@@ -3,6 +3,7 @@
 #include "sys/Exceptions.h"
 #include "sys/TextConversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -379,6 +380,9 @@ struct OpenRun::State {
     std::optional<ERegistryException> fault;
     std::string appended;  // the value that Append wrote
     size_t written = 0;    // the values that the last Rewrite or Append left in the run
+    size_t writtenTimes = 0;  // and the times it left
+    // The first and the last value that the run then holds, by their index from 1.
+    std::vector<std::pair<int, std::wstring>> ends;
     std::unique_ptr<HistoryLines> left;  // the run as a Rewrite that raised left it
 };
 
@@ -408,6 +412,13 @@ void OpenRun::Rewrite(const std::vector<TypedUrl>& lines)
     try {
         WriteLines(state.keys, lines, state.run, known);
         state.written = lines.size();
+        state.writtenTimes = static_cast<size_t>(
+            std::count_if(lines.begin(), lines.end(), [](const TypedUrl& line) { return line.time.has_value(); }));
+        state.ends.clear();
+        if (!lines.empty()) {
+            state.ends.emplace_back(1, lines.front().address.Utf16());
+            state.ends.emplace_back(static_cast<int>(lines.size()), lines.back().address.Utf16());
+        }
     } catch (...) {
         if (const std::optional<StoredRun> left = known.Run()) {
             state.left = std::make_unique<HistoryLines>();
@@ -431,13 +442,30 @@ void OpenRun::Append(std::wstring_view address)
 {
     state_->appended = state_->keys.Append(state_->run, address);
     state_->written = state_->run.size() + 1;
+    state_->writtenTimes = static_cast<size_t>(std::count_if(
+        state_->run.begin(), state_->run.end(), [](const StoredLine& line) { return line.time.has_value(); }));
+    state_->ends.clear();
+    if (!state_->run.empty())
+        state_->ends.emplace_back(static_cast<int>(state_->run.size()), state_->run.back().text);
+    state_->ends.emplace_back(static_cast<int>(state_->written), std::wstring(address));
 }
 
-bool OpenRun::EndsAsWritten() const
+// A write of someone else's among the program's own that adds or takes a
+// value (a value added, a history cleared) shows in the keys' counts of
+// values; the browser's typing moves the run's first and last values. One
+// that rewrites a value in the middle of the run in place shows in neither.
+bool OpenRun::HoldsAsWritten() const
 {
+    const std::optional<RunStamp> stamp = StampTheRun();
+    if (!stamp || stamp->urls.values != state_->written ||
+        (stamp->times.there && stamp->times.values != state_->writtenTimes))
+        return false;
     TRegistry addresses;
     OpenTypedUrls(addresses, Access::Read);
     try {
+        for (const auto& [index, text] : state_->ends)
+            if (addresses.ReadString(TypedUrlValueName(index)) != text)
+                return false;
         return addresses.ReadString(TypedUrlValueName(static_cast<int>(state_->written) + 1)).empty();
     } catch (const ERegistryException&) {
         return false;  // a value that is no string: a read of the run tells of it

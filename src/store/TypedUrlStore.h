@@ -143,10 +143,13 @@ public:
     // deletes a time left at that index, which belongs to no address any more.
     void Append(std::wstring_view address);
     void DropAppendedTime();
-    // After a Rewrite or an Append that went through: whether the run ends
-    // just after what it wrote, or goes on into values past the run as read
-    // (an address appended before a gap, say), which only a read shows.
-    bool EndsAsWritten() const;
+    // After a Rewrite or an Append that went through (and, for an Append,
+    // DropAppendedTime): whether the keys hold just what it wrote, as far as
+    // their counts of values tell, and the run ends there. Not when someone
+    // else added or took a value meanwhile, nor when the run goes on into
+    // values past the run as read (an address appended before a gap, say):
+    // only a read shows those.
+    bool HoldsAsWritten() const;
 
 private:
     struct State;

@@ -4,11 +4,24 @@
 
 StoredValue Time(char tag) { return Raw(REG_BINARY, std::string(8, tag)); }
 
+namespace {
+
+// url1, url2, … up to the first missing.
+KeyContents RunOf(const KeyContents& values)
+{
+    KeyContents run;
+    for (int index = 1; values.count("url" + std::to_string(index)); ++index)
+        run["url" + std::to_string(index)] = values.at("url" + std::to_string(index));
+    return run;
+}
+
+}  // namespace
+
 void BrowserTypes(const std::string& address, const StoredValue& time)
 {
     const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
     const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const KeyContents run = *ReadKey(typedUrlsPath), runTimes = *ReadKey(typedUrlsTimePath);
+    const KeyContents run = RunOf(*ReadKey(typedUrlsPath)), runTimes = *ReadKey(typedUrlsTimePath);
     const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
         RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
                        reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
@@ -22,3 +35,35 @@ void BrowserTypes(const std::string& address, const StoredValue& time)
     put(urls, 1, Sz(address));
     put(times, 1, time);
 }
+
+namespace {
+
+// The name just after the run of url1, url2, …
+std::string AfterTheRun()
+{
+    const KeyContents run = ReadKey(typedUrlsPath).value_or(KeyContents{});
+    int index = 1;
+    while (run.count("url" + std::to_string(index)))
+        ++index;
+    return "url" + std::to_string(index);
+}
+
+}  // namespace
+
+void BrowserClears()
+{
+    for (const char* path : {typedUrlsPath, typedUrlsTimePath}) {
+        const RegistryKey key = OpenKey(path, KEY_QUERY_VALUE | KEY_SET_VALUE);
+        for (const auto& [name, value] : ReadKey(path).value_or(KeyContents{}))
+            RegDeleteValueA(key.get(), name.c_str());
+    }
+}
+
+void BrowserAddsAtTheEnd(const std::string& address, const StoredValue& time)
+{
+    const std::string name = AfterTheRun();
+    SeedKey(typedUrlsPath, {{name, Sz(address)}});
+    SeedKey(typedUrlsTimePath, {{name, time}});
+}
+
+void BrowserLeavesAWrongType() { SeedKey(typedUrlsPath, {{AfterTheRun(), Raw(REG_DWORD, std::string("\x01\0\0\0", 4))}}); }

@@ -37,11 +37,13 @@ void MainWindowTest::Launch()
     application_->SetTitle(L"Tavrel");
     CreateForms(*application_);
     application_->ShowMainForm();
-    SetForegroundWindow(Main());
     // Keys and clicks go to it once it is the foreground window, with the
     // focus in it, and has handled what its showing posted.
-    if (!PumpUntil([this] { return GetForegroundWindow() == Main() && IsChild(Main(), GetFocus()); }))
-        ADD_FAILURE() << "the main window never came to the foreground with the focus";
+    if (foreground_) {
+        SetForegroundWindow(Main());
+        if (!PumpUntil([this] { return GetForegroundWindow() == Main() && IsChild(Main(), GetFocus()); }))
+            ADD_FAILURE() << "the main window never came to the foreground with the focus";
+    }
     ProcessMessages();
 }
 

@@ -43,6 +43,10 @@ protected:
     // dialog closed by what the script did.
     static bool InModal(HWND (*dialog)(), const std::function<void()>& open, const std::function<void()>& script);
 
+    // Whether the main window must come to the foreground with the focus, as
+    // keys and clicks need; a test that drives none runs beside others
+    // without it.
+    bool foreground_ = true;
     ScratchRegistry scratch_;
     std::unique_ptr<TApplication> application_;
 };
