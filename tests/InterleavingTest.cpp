@@ -232,7 +232,8 @@ protected:
 // The browser's write at each call, one after another.
 TEST_P(InterleavingTest, TheCommandActsOnTheRunAsItStandsAndTheListShowsIt)
 {
-    const auto& [test, write] = GetParam();
+    const Case& test = std::get<0>(GetParam());
+    const Write& write = std::get<1>(GetParam());
     EveryRegistryCall calls;
     const Outcome wanted = Expected(test, write.browser);
     int before = 0, among = 0, onlyFoundOut = 0;
