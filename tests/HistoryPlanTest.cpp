@@ -133,7 +133,12 @@ const PlanCase planCases[] = {
      Leading(Lines{"b"}, std::nullopt), true, {"a", "c", "d"}, Write::Lines, true},
     {"DeleteWhileTheListLeadsNewTimesAreAWriteOfSomeoneElse", Delete, Lines{"a@1", "c@3"}, Lines{"a@7", "c@3"},
      Leading(Lines{"b@2"}, Lines{"a@1", "c@3"}), true, {"a@7", "c@3"}, Write::Lines, true},
-    // Delete after someone else wrote: the first value of each ticked text goes.
+    // Delete after someone else wrote: of each ticked line's text, the first
+    // value with its time goes, or where none has it, the first of its text.
+    {"DeleteOfOneOfTwoAlikeTakesTheOneWithItsTime", Delete, Lines{"a@1", "b@2", "[x]a@3"},
+     Lines{"x@9", "a@1", "b@2", "a@3"}, noLead, true, {"x@9", "a@1", "b@2"}, Write::Lines, true},
+    {"DeleteOfALineWhoseTimeChangedTakesTheFirstOfItsText", Delete, Lines{"b@2", "[x]a@3"},
+     Lines{"a@1", "b@2", "a@7"}, noLead, true, {"b@2", "a@7"}, Write::Lines, true},
     {"DeleteAfterTheBrowserTypedKeepsWhatItAdded", Delete, Lines{"a", "[x]b"}, Lines{"x", "a", "b"}, noLead, true,
      {"x", "a"}, Write::Lines, true},
     {"DeleteTakesTheFirstValueOfTheTextFromTheTop", Delete, Lines{"b", "[x]a", "c"}, Lines{"a", "b", "a", "c"},
