@@ -1,5 +1,6 @@
 #include "app/HistoryFollower.h"
 
+#include "forms/Window.h"
 #include "sys/Exceptions.h"
 
 #include <utility>
@@ -28,11 +29,7 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
     TEventWatch::InThread inThread;
     inThread.atStart = [keys, shown] {
         TEventWatch::InThread::Started started;
-        try {
-            started.failure = keys->Arm();
-        } catch (...) {
-            started.failure = ERROR_NOT_ENOUGH_MEMORY;
-        }
+        started.failure = keys->Arm();
         try {
             const std::optional<TypedUrlStore::RunStamp> now = TypedUrlStore::StampTheRun();
             started.changed = !shown || !now || !(*now == *shown);
@@ -41,16 +38,11 @@ HistoryFollower::HistoryFollower(RunRead onRun, std::optional<TypedUrlStore::Run
         }
         return started;
     };
-    inThread.atSignal = [keys](size_t event) -> DWORD {
-        try {
-            return keys->Rearm(event);
-        } catch (...) {
-            return ERROR_NOT_ENOUGH_MEMORY;  // mended, then, as any failure to watch
-        }
-    };
+    inThread.atSignal = [keys](size_t event) { return keys->Rearm(event); };
     inThread.onceSettled = [this] { ReadInThread(); };
     writes_ = std::make_unique<TEventWatch>(keys_->Events(), std::move(inThread), settledAfterMs, settledAtLatestMs);
     writes_->OnSettled = [this] { HandOn(); };
+    writes_->OnError = ReportCurrentError;
 }
 
 HistoryFollower::~HistoryFollower() { going_ = true; }

@@ -1,14 +1,14 @@
 #pragma once
 // Follows the history's keys for the list, from a thread of the watch's own
-// (forms/EventWatch.h): that thread watches the keys first (the program's
+// (sys/EventWatch.h): that thread watches the keys first (the program's
 // thread need not wait for it), then at each change again
 // (sys/RegistryWatch.h); once a burst has settled it reads the run and
 // hands it to the program's thread, which gets it through `onRun`. The
 // program's own writes cost no read: a watch set just after them tells
 // whether anyone wrote since.
 
-#include "forms/EventWatch.h"
 #include "store/TypedUrlStore.h"
+#include "sys/EventWatch.h"
 #include "sys/HandOver.h"
 #include "sys/RegistryWatch.h"
 

@@ -51,13 +51,17 @@ std::vector<HANDLE> RegistryWatch::Events() const
     return events;
 }
 
-DWORD RegistryWatch::Arm()
+DWORD RegistryWatch::Arm() noexcept
 {
-    DWORD failure = 0;
-    for (Watch& watch : watches_)
-        if (const DWORD error = ArmOne(watch); error && !failure)
-            failure = error;
-    return failure;
+    try {
+        DWORD failure = 0;
+        for (Watch& watch : watches_)
+            if (const DWORD error = ArmOne(watch); error && !failure)
+                failure = error;
+        return failure;
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;  // mended, then, as any failure to watch
+    }
 }
 
 // A watch whose key was deleted is never signalled again: it is armed anew
@@ -65,7 +69,16 @@ DWORD RegistryWatch::Arm()
 // When the keys above a key change, the path may lead to another key than
 // the one watched without that one being deleted (a link removed, or made
 // to lead elsewhere), so the key is opened afresh.
-DWORD RegistryWatch::Rearm(size_t index)
+DWORD RegistryWatch::Rearm(size_t index) noexcept
+{
+    try {
+        return RearmAfter(index);
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD RegistryWatch::RearmAfter(size_t index)
 {
     if (index < watches_.size()) {
         Watch& signalled = watches_[index];

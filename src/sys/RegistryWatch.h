@@ -20,15 +20,16 @@ public:
     // One auto-reset event per watched key.
     std::vector<HANDLE> Events() const;
     // Watches every key as it now stands; returns as Rearm does.
-    DWORD Arm();
+    DWORD Arm() noexcept;
     // After the event of watch `index`: watches that key again, as it now
     // stands, and any key that has come since or could not be watched
     // before (an `index` past the watches only does that). Returns the
-    // system's error code when a key that is there could not be watched,
-    // or 0.
-    DWORD Rearm(size_t index);
+    // system's error code when a key that is there could not be watched
+    // (ERROR_NOT_ENOUGH_MEMORY without the memory for it), or 0.
+    DWORD Rearm(size_t index) noexcept;
 
 private:
+    DWORD RearmAfter(size_t index);
     struct Watch {
         std::string path;  // the key named
         bool above;        // watches the subkeys of the nearest key above `path` that exists

@@ -11,18 +11,17 @@
 // off for ever), the thread runs the owner's settled step, which may take
 // long (reading what changed) without holding the program's windows, and
 // then OnSettled runs on the program's thread. What it raises goes to the
-// error display, and so, once until it next succeeds, does a failure that
-// the signal step reports; while one stands, the thread runs that step again
-// every second without a signal, to mend it.
+// error display (OnError), and so, once until it next succeeds, does a
+// failure that the signal step reports; while one stands, the thread runs
+// that step again every second without a signal, to mend it.
 
-#include "forms/Window.h"
 #include "sys/Handles.h"
 
 #include <atomic>
 #include <functional>
 #include <vector>
 
-class TEventWatch : public TWindow {
+class TEventWatch {
 public:
     // What the watch's thread does; no step may throw.
     struct InThread {
@@ -44,7 +43,9 @@ public:
     // The events are auto-reset: the wait takes each signal. Raises EOSError
     // when the window or the thread cannot be made.
     TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs);
-    ~TEventWatch() override;
+    ~TEventWatch();
+    TEventWatch(const TEventWatch&) = delete;
+    TEventWatch& operator=(const TEventWatch&) = delete;
 
     // How many signals the program's thread has heard of so far, and
     // whether the last ones have yet to settle and be handled.
@@ -66,12 +67,15 @@ public:
     bool SettleNow() { return SettleNow(GetTickCount()); }
 
     std::function<void()> OnSettled;
-
-protected:
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Called inside the catch block of what the window's messages raised
+    // (OnSettled's failures, and the watch's own told once); may not throw.
+    std::function<void()> OnError;
 
 private:
     static DWORD WINAPI Wait(void* watch);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether the message was the watch's own.
+    bool Handled(UINT message, WPARAM wParam);
     void WaitForSignals();
     // Whether the wake is on its way (one was already, or it was posted).
     bool Wake();
@@ -88,7 +92,7 @@ private:
     std::vector<HANDLE> events_;  // the owner's
     InThread inThread_;
     unsigned quietMs_, longestMs_;
-    HWND window_ = nullptr;  // for the thread to wake
+    WindowHandle window_;  // message-only, for the thread to wake
     // The watch's thread counts the signals it takes, and wakes the window
     // unless a wake is on its way already.
     std::atomic<unsigned> taken_{0};

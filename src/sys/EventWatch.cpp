@@ -1,4 +1,4 @@
-#include "forms/EventWatch.h"
+#include "sys/EventWatch.h"
 
 #include "sys/Exceptions.h"
 
@@ -12,16 +12,29 @@ const UINT wakeMessage = WM_APP, settledMessage = WM_APP + 1;
 // message to the window that could not be posted (a full queue) is posted
 // again this often.
 const DWORD mendEveryMs = 1000, postAgainMs = 50;
+const wchar_t* const windowClass = L"TEventWatch";
+const wchar_t* const objectProperty = L"Tavrel.EventWatch";  // the object of the window
 
 }  // namespace
 
 TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs)
     : events_(std::move(events)), inThread_(std::move(inThread)), quietMs_(quietMs), longestMs_(longestMs)
 {
-    WindowParams params;
-    params.parent = HWND_MESSAGE;
-    CreateOwnWindow({L"TEventWatch"}, params);
-    window_ = Handle();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExW(instance, windowClass, &existing)) {
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        description.lpfnWndProc = &TEventWatch::WindowProc;
+        description.hInstance = instance;
+        description.lpszClassName = windowClass;
+        if (!RegisterClassExW(&description))
+            RaiseLastOSError();
+    }
+    window_.reset(CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
+    if (!window_)
+        RaiseLastOSError();
     ask_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ask_ || !stop_)
@@ -72,7 +85,7 @@ void TEventWatch::WaitForSignals()
         if (woken == stopped || woken == WAIT_FAILED)
             return;
         if (woken == WAIT_TIMEOUT && owing) {
-            if (settledOwed && PostMessageW(window_, settledMessage, owedAsks, 0))
+            if (settledOwed && PostMessageW(window_.get(), settledMessage, owedAsks, 0))
                 settledOwed = false;
             if (wakeOwed)
                 wakeOwed = !Wake();
@@ -82,7 +95,7 @@ void TEventWatch::WaitForSignals()
             const unsigned asks = asked_;
             if (inThread_.onceSettled)
                 inThread_.onceSettled();
-            settledOwed = !PostMessageW(window_, settledMessage, asks, 0);  // done once the window has it
+            settledOwed = !PostMessageW(window_.get(), settledMessage, asks, 0);  // done once the window has it
             owedAsks = asks;
             continue;
         }
@@ -102,7 +115,7 @@ void TEventWatch::WaitForSignals()
 // the flag.
 bool TEventWatch::Wake()
 {
-    if (waking_.exchange(true) || PostMessageW(window_, wakeMessage, 0, 0))
+    if (waking_.exchange(true) || PostMessageW(window_.get(), wakeMessage, 0, 0))
         return true;
     waking_ = false;
     return false;
@@ -123,7 +136,7 @@ void TEventWatch::Hear(bool tell)
         }
         if (now - firstSignal_ < longestMs_) {  // otherwise the timer set before runs out soon enough
             const DWORD left = longestMs_ - (now - firstSignal_);
-            if (!SetTimer(Handle(), settleTimer, quietMs_ < left ? quietMs_ : left, nullptr)) {
+            if (!SetTimer(window_.get(), settleTimer, quietMs_ < left ? quietMs_ : left, nullptr)) {
                 const DWORD error = GetLastError();
                 Settle();  // at once, then, rather than never
                 TellOnce(error, timerFailureTold_);
@@ -150,7 +163,7 @@ void TEventWatch::TellOnce(DWORD error, bool& told)
 // The settled step runs on the watch's thread, then Settled here.
 void TEventWatch::Settle()
 {
-    KillTimer(Handle(), settleTimer);
+    KillTimer(window_.get(), settleTimer);
     pending_ = false;
     ++asked_;
     SetEvent(ask_.get());
@@ -188,7 +201,7 @@ bool TEventWatch::SettleNow(DWORD since)
 {
     for (;;) {
         MSG message;
-        while (PeekMessageW(&message, Handle(), wakeMessage, settledMessage, PM_REMOVE)) {
+        while (PeekMessageW(&message, window_.get(), wakeMessage, settledMessage, PM_REMOVE)) {
             if (message.message == wakeMessage)
                 Hear(false);
             else
@@ -209,19 +222,38 @@ bool TEventWatch::SettleNow(DWORD since)
     }
 }
 
-LRESULT TEventWatch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+// The object's pointer comes with the window's making; nothing raised
+// crosses into the system.
+LRESULT CALLBACK TEventWatch::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == wakeMessage) {
+    if (message == WM_NCCREATE)
+        SetPropW(window, objectProperty, reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (message == WM_NCDESTROY)
+        RemovePropW(window, objectProperty);
+    auto* self = static_cast<TEventWatch*>(GetPropW(window, objectProperty));
+    try {
+        if (self && self->Handled(message, wParam))
+            return 0;
+    } catch (...) {
+        try {
+            if (self->OnError)
+                self->OnError();
+        } catch (...) {
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool TEventWatch::Handled(UINT message, WPARAM wParam)
+{
+    if (message == wakeMessage)
         Hear();
-        return 0;
-    }
-    if (message == settledMessage) {
+    else if (message == settledMessage)
         Settled(static_cast<unsigned>(wParam));
-        return 0;
-    }
-    if (message == WM_TIMER && wParam == settleTimer) {
+    else if (message == WM_TIMER && wParam == settleTimer)
         Settle();
-        return 0;
-    }
-    return DefaultProc(message, wParam, lParam);
+    else
+        return false;
+    return true;
 }
