@@ -34,6 +34,7 @@ struct Case {
     Command command;
     std::vector<int> ticked;  // the lines the Del takes
     int refused = -1;         // the line of the Del before it, whose writes are refused
+    bool timed = true;        // whether the browser keeps times
 };
 
 struct Write {
@@ -190,7 +191,8 @@ protected:
         application_.reset();
         RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsPath);
         RegDeleteTreeA(HKEY_CURRENT_USER, typedUrlsTimePath);
-        SeedKey(typedUrlsTimePath, TimesOf(Original(test.run)));
+        if (test.timed)
+            SeedKey(typedUrlsTimePath, TimesOf(Original(test.run)));
         Start(Letters(test.run));
         if (test.refused >= 0) {
             List().SetChecked(static_cast<size_t>(test.refused), true);
@@ -251,7 +253,9 @@ TEST_P(InterleavingTest, TheCommandActsOnTheRunAsItStandsAndTheListShowsIt)
             ++before;
             EXPECT_EQ(wentThrough, !wanted.fails) << where;
             EXPECT_EQ(ReadKey(typedUrlsPath).value_or(KeyContents{}), UrlsOf(wanted.run, write.browser)) << where;
-            EXPECT_EQ(ReadKey(typedUrlsTimePath).value_or(KeyContents{}), TimesOf(wanted.run)) << where;
+            if (test.timed) {
+                EXPECT_EQ(ReadKey(typedUrlsTimePath).value_or(KeyContents{}), TimesOf(wanted.run)) << where;
+            }
             EXPECT_TRUE(Settled([&] { return wanted.listed; })) << where << ": the list shows the run";
         } else {
             ++among;
@@ -271,6 +275,7 @@ TEST_P(InterleavingTest, TheCommandActsOnTheRunAsItStandsAndTheListShowsIt)
 const Case cases[] = {
     {"OneLineDel", "a", Command::Del, {0}},
     {"OneLineAdd", "a", Command::Add, {}},
+    {"NoLineAddWithoutTimes", "", Command::Add, {}, -1, false},
     {"TwoLinesDelOfTheFirst", "ab", Command::Del, {0}},
     {"TwoLinesDelOfTheLast", "ab", Command::Del, {1}},
     {"RepeatsDelOfTheFirstOfTwo", "abac", Command::Del, {0}},

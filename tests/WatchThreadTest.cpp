@@ -105,8 +105,10 @@ TEST(EventWatchTest, ACommandWaitsForTheQuietPauseOnly)
     TEventWatch watch({written.get()}, std::move(inThread), quietMs, longestMs);
     DWORD settledAt = 0;
     watch.OnSettled = [&] { settledAt = clockNow; };
-    const DWORD signalled = clockNow;
     SetEvent(written.get());
+    // Heard first: the thread takes the signal a moment after the event has it.
+    ASSERT_TRUE(PumpUntil([&] { return watch.Settling(); }, 3000)) << "the signal was never heard";
+    const DWORD signalled = clockNow;
     watch.SettleNow();
     ASSERT_NE(settledAt, 0u) << "the burst was never settled";
     EXPECT_LT(settledAt - signalled, longestMs / 2);

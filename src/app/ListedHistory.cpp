@@ -107,9 +107,10 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 
 // A burst of writes under way is waited for, and followed, before the read;
 // the run is read and planned again when a write came between the read and
-// the end of the planning (a signal came, or the keys were written since a
-// watch set before the read: the keys' own watch is not set while its
-// thread sets it again after a signal), so that what the command writes was
+// the end of the planning (the keys were written since a watch set before
+// the read; without that watch, a signal came that the program's thread has
+// not heard of, which may also be one of a write before the read, not yet
+// taken by a watch's thread slow to take it), so that what the command writes was
 // planned from the run as it stood the moment before its first write. The
 // command waits for the writes once, as following does (the longest wait of
 // a burst, counted from the command's start); when writes still overlap
@@ -144,7 +145,7 @@ ListedHistory::Plan ListedHistory::ReadAndPlan(const Planner& planFor, std::opti
             }
             run.emplace();
             Plan plan = planFor(run->Lines());
-            const bool overlapped = follower_ && (follower_->Unheard() || (since && since->Any()));
+            const bool overlapped = follower_ && (since ? since->Any() : follower_->Unheard());
             if (!follower_ || (!overlapped && (since || tries >= readTries))) {
                 faultSeen_ = false;
                 return plan;

@@ -21,7 +21,7 @@ void BrowserTypes(const std::string& address, const StoredValue& time)
 {
     const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
     const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const KeyContents run = RunOf(*ReadKey(typedUrlsPath)), runTimes = *ReadKey(typedUrlsTimePath);
+    const KeyContents run = RunOf(*ReadKey(typedUrlsPath)), runTimes = ReadKey(typedUrlsTimePath).value_or(KeyContents{});
     const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
         RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
                        reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
@@ -33,7 +33,8 @@ void BrowserTypes(const std::string& address, const StoredValue& time)
             put(times, index + 1, runTimes.at(name));
     }
     put(urls, 1, Sz(address));
-    put(times, 1, time);
+    if (times)
+        put(times, 1, time);
 }
 
 namespace {
@@ -63,7 +64,8 @@ void BrowserAddsAtTheEnd(const std::string& address, const StoredValue& time)
 {
     const std::string name = AfterTheRun();
     SeedKey(typedUrlsPath, {{name, Sz(address)}});
-    SeedKey(typedUrlsTimePath, {{name, time}});
+    if (ReadKey(typedUrlsTimePath))  // a browser that keeps no times makes no key for them
+        SeedKey(typedUrlsTimePath, {{name, time}});
 }
 
 void BrowserLeavesAWrongType() { SeedKey(typedUrlsPath, {{AfterTheRun(), Raw(REG_DWORD, std::string("\x01\0\0\0", 4))}}); }

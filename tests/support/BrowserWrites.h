@@ -9,7 +9,8 @@
 StoredValue Time(char tag);
 
 // The browser types `address`: its run moves down one value, the last first,
-// each time with its address, and the address comes on top with its time.
+// each time with its address, and the address comes on top with its time (no
+// time where the browser keeps none, and so has no key for them).
 void BrowserTypes(const std::string& address, const StoredValue& time);
 
 // The browser clears its history: every value of both keys goes.
