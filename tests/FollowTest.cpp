@@ -171,9 +171,15 @@ TEST_F(FollowTest, ALinkToAMissingKeyIsAnEmptyHistoryThatADelAndAnAddSurvive)
     ASSERT_TRUE(ListShows({"a", "b"}));
     Tick({0});
     RegDeleteTreeA(HKEY_CURRENT_USER, linkTargetPath);
-    PressKeys({VK_DELETE});
+    // Called here, so that the Del surely runs, before the list has followed.
+    try {
+        MainForm->History().DeleteTicked();
+    } catch (const ERegistryException&) {
+    }
+    EXPECT_FALSE(ReadKey(linkTargetPath).has_value()) << "the Del made the key";
     EXPECT_TRUE(ListShows({}));
     EXPECT_THROW(static_cast<void>(MainForm->AddAddress(L"e")), ERegistryException);
+    EXPECT_FALSE(ReadKey(linkTargetPath).has_value()) << "the Add made the key";
     EXPECT_TRUE(ListShows({}));
 }
 
@@ -286,33 +292,33 @@ TEST_F(FollowTest, TheProgramsOwnWritesChangeNothingShown)
     EXPECT_EQ(Marks(), (::Marks{true, false, false}));
 }
 
-// Every read of a value, by either thread, through the reads of the tests'
-// own support that stand in the seam.
+// Every read of a value off the program's thread (the watch's), through
+// the seam.
 std::atomic<int> valueReads{0};
+DWORD countedOffThread = 0;
 TRegistry::QueryValueFunction readOnwards = nullptr;
 LSTATUS APIENTRY CountRead(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    ++valueReads;
+    if (GetCurrentThreadId() != countedOffThread)
+        ++valueReads;
     return readOnwards(key, name, reserved, type, data, size);
 }
 
 // The notifications of the program's own Del and Add cost no read of the
-// run; a write of the browser's just after one is read and shown.
+// run; a write of the browser's just after one is read and shown. The seam
+// goes in before the watch's thread starts.
 TEST_F(FollowTest, TheProgramsOwnWritesAreNotReadBackAndABrowserWriteJustAfterOneIsShown)
 {
-    Start({"a", "b", "c", "d"});
     readOnwards = TRegistry::queryValue;
     ScopedSeam counted(TRegistry::queryValue, CountRead);
+    countedOffThread = GetCurrentThreadId();
+    Start({"a", "b", "c", "d"});
+    ASSERT_TRUE(PumpUntil([&] { return !MainForm->History().Writes()->Settling(); }));
     Tick({1});
-    ASSERT_TRUE(Heard([&] {
-        PressKeys({VK_DELETE});
-        valueReads = 0;
-    }));
+    valueReads = 0;
+    ASSERT_TRUE(Heard([&] { PressKeys({VK_DELETE}); }));
     EXPECT_EQ(valueReads, 0) << "the Del's notifications read the run back";
-    ASSERT_TRUE(Heard([&] {
-        EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr);
-        valueReads = 0;
-    }));
+    ASSERT_TRUE(Heard([&] { EXPECT_EQ(MainForm->AddAddress(L"e"), nullptr); }));
     EXPECT_EQ(valueReads, 0) << "the Add's notifications read the run back";
     Tick({0});
     ASSERT_TRUE(Heard([&] {
@@ -320,6 +326,7 @@ TEST_F(FollowTest, TheProgramsOwnWritesAreNotReadBackAndABrowserWriteJustAfterOn
         SeedKey(typedUrlsPath, {{"url1", Sz("x")}});
     }));
     EXPECT_TRUE(ListShows({"x", "d", "e"}));
+    EXPECT_GT(valueReads, 0) << "the browser's write was shown without a read";
 }
 
 // --- a delete that failed, and the browser writing since -----------------------
