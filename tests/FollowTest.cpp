@@ -9,6 +9,7 @@
 #include "support/BrowserWrites.h"
 #include "support/DeniedKeyRights.h"
 #include "support/ImportSeam.h"
+#include "support/RefusedWrites.h"
 #include "support/RegistryLinks.h"
 #include "support/ScopedSeam.h"
 #include "sys/Exceptions.h"
@@ -42,6 +43,11 @@ void BrowserWritesUrl1(const RegistryKey& browsers, const std::wstring& text)
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
+LSTATUS APIENTRY RefuseDeletingUrl3(HKEY key, LPCWSTR name)
+{
+    return std::wstring(name) == L"url3" ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
+}
+
 class FollowTest : public MainWindowTest {
 protected:
     // Until the list shows `texts` (the follow settles within a second).
@@ -64,6 +70,19 @@ protected:
         WindowWatcher box(L"#32770", [&](HWND dialog) { ReadAndClose(dialog, Main()); });
         PressKeys({VK_DELETE});
         return PumpUntil([&] { return box.Finished(); });
+    }
+    // A Del of b over a b c, each with its time, whose delete of url3 is
+    // refused: it is told, and leaves a c c.
+    void LeadAfterTheDelOfBLeftACopy()
+    {
+        SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
+        Start({"a", "b", "c"});
+        Tick({1});
+        {
+            ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
+            ASSERT_TRUE(DelToldOfAFailure());
+        }
+        ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
     }
     // Makes `write` and waits until a box tells of a failure, which is read
     // into `told` and closed; whether one came.
@@ -327,11 +346,11 @@ TEST_F(FollowTest, TheProgramsOwnWritesAreNotReadBackAndABrowserWriteJustAfterOn
     }));
     EXPECT_TRUE(ListShows({"x", "d", "e"}));
     EXPECT_GT(valueReads, 0) << "the browser's write was shown without a read";
+    application_.reset();  // the watch's thread goes before the seam does
 }
 
 // --- a delete that failed, and the browser writing since -----------------------
 
-LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
 // A list that leads the run stands only for what the user asked: it shows
 // the run as it stands without that, and the next Del takes it from the run
@@ -367,24 +386,12 @@ TEST_F(FollowTest, ADelRefusedThenTheBrowserTypingKeepsWhatTheBrowserTyped)
     EXPECT_EQ(Lines(), (Texts{"x", "a", "c"}));
 }
 
-LSTATUS APIENTRY RefuseDeletingUrl3(HKEY key, LPCWSTR name)
-{
-    return std::wstring(name) == L"url3" ? ERROR_ACCESS_DENIED : RegDeleteValueW(key, name);
-}
-
 // A Del of b over a b c whose delete of url3 is refused leaves a c c; the
 // list then shows a c, and follows the browser meanwhile without the copy
 // the failed write left; the next Del takes the ticked c and that copy.
 TEST_F(FollowTest, WhileTheListLeadsItFollowsTheRunWithoutTheCopyAFailedDelLeft)
 {
-    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
-    Start({"a", "b", "c"});
-    Tick({1});
-    {
-        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
-        ASSERT_TRUE(DelToldOfAFailure());
-    }
-    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    ASSERT_NO_FATAL_FAILURE(LeadAfterTheDelOfBLeftACopy());
     ASSERT_EQ(Lines(), (Texts{"a", "c"}));
     ASSERT_TRUE(Heard([] { BrowserTypes("d", Time('d')); }));
     EXPECT_EQ(Lines(), (Texts{"d", "a", "c"}));
@@ -400,14 +407,7 @@ TEST_F(FollowTest, WhileTheListLeadsItFollowsTheRunWithoutTheCopyAFailedDelLeft)
 // the copy the failed one left, and takes it with the ticked line.
 TEST_F(FollowTest, ADelAfterOneWhoseLastDeleteWasRefusedTakesTheCopyItLeft)
 {
-    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
-    Start({"a", "b", "c"});
-    Tick({1});
-    {
-        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
-        ASSERT_TRUE(DelToldOfAFailure());
-    }
-    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    ASSERT_NO_FATAL_FAILURE(LeadAfterTheDelOfBLeftACopy());
     Tick({1});
     PressKeys({VK_DELETE});
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a"}));
@@ -420,14 +420,7 @@ TEST_F(FollowTest, ADelAfterOneWhoseLastDeleteWasRefusedTakesTheCopyItLeft)
 // copy, not the first of two equal texts; the selection stays on its line.
 TEST_F(FollowTest, AnAddWhileTheListLeadsIsKnownToTheNextDel)
 {
-    SeedKey(typedUrlsTimePath, {{"url1", Time('a')}, {"url2", Time('b')}, {"url3", Time('c')}});
-    Start({"a", "b", "c"});
-    Tick({1});
-    {
-        ScopedSeam refused(TRegistry::deleteValue, RefuseDeletingUrl3);
-        ASSERT_TRUE(DelToldOfAFailure());
-    }
-    ASSERT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"a", "c", "c"}));
+    ASSERT_NO_FATAL_FAILURE(LeadAfterTheDelOfBLeftACopy());
     ASSERT_EQ(MainForm->AddAddress(L"c"), nullptr);
     ASSERT_EQ(Lines(), (Texts{"a", "c", "c"}));
     Tick({2});
@@ -758,7 +751,8 @@ TEST_F(FollowTest, ADelWhileAWriterNeverStopsIsDoneWhileItWrites)
     KeyContents run = ReadKey(typedUrlsPath).value_or(KeyContents{});
     EXPECT_TRUE(run["url1"] == Sz("x") || run["url1"] == Sz("y"));
     run.erase("url1");
-    const KeyContents rest = refused ? KeyContents{{"url2", Sz("b")}, {"url3", Sz("c")}} : KeyContents{{"url2", Sz("b")}};
+    const KeyContents rest =
+        refused ? KeyContents{{"url2", Sz("b")}, {"url3", Sz("c")}} : KeyContents{{"url2", Sz("b")}};
     EXPECT_EQ(run, rest);
     application_.reset();
 }

@@ -18,6 +18,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "support/MainWindowFixture.h"
+#include "support/RefusedWrites.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
@@ -817,8 +818,6 @@ private:
     std::thread thread_;
 };
 
-LSTATUS APIENTRY RefuseEveryWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
-
 // As a key that may be read but not changed: a value that is there stays.
 LSTATUS APIENTRY RefuseEveryDelete(HKEY key, LPCWSTR name)
 {
@@ -954,7 +953,7 @@ private:
         case Command::Invert: Choose(form.N8); break;
         case Command::Del: PressDel(command.route); break;
         case Command::RefusedDel: {
-            ScopedSeam refusedWrites(TRegistry::setValue, RefuseEveryWrite);
+            ScopedSeam refusedWrites(TRegistry::setValue, RefuseWrite);
             ScopedSeam refusedDeletes(TRegistry::deleteValue, RefuseEveryDelete);
             PressDel(command.route);
             break;

@@ -11,6 +11,7 @@
 
 #include "support/BrowserWrites.h"
 #include "support/EveryRegistryCall.h"
+#include "support/RefusedWrites.h"
 #include "support/ScopedSeam.h"
 #include "sys/Exceptions.h"
 #include "sys/Registry.h"
@@ -73,7 +74,10 @@ std::vector<Line> AsTheBrowserLeftIt(Browser browser, const std::string& run)
     return lines;
 }
 
-StoredValue TimeOf(const Line& line) { return Time(line.before >= 0 ? static_cast<char>('A' + line.before) : line.address); }
+StoredValue TimeOf(const Line& line)
+{
+    return Time(line.before >= 0 ? static_cast<char>('A' + line.before) : line.address);
+}
 
 void BrowserWrites(Browser browser)
 {
@@ -119,18 +123,17 @@ struct Outcome {
 
 Outcome Expected(const Case& test, Browser browser)
 {
-    const std::set<int> deleted = Deleted(test);
-    std::vector<Line> kept = AsTheBrowserLeftIt(browser, test.run);
-    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Line& line) { return deleted.count(line.before); }),
-               kept.end());
     const bool fails = browser == Browser::LeavesAWrongType;
+    std::vector<Line> left = AsTheBrowserLeftIt(browser, test.run);
     if (test.command == Command::Add) {
-        std::vector<Line> run = AsTheBrowserLeftIt(browser, test.run);
         if (!fails)
-            run.push_back({'d', added});
-        return {run, AddressesOf(run), fails};
+            left.push_back({'d', added});
+        return {left, AddressesOf(left), fails};
     }
-    return {fails ? Original(test.run) : kept, AddressesOf(kept), fails};
+    const std::set<int> deleted = Deleted(test);
+    left.erase(std::remove_if(left.begin(), left.end(), [&](const Line& line) { return deleted.count(line.before); }),
+               left.end());
+    return {fails ? Original(test.run) : left, AddressesOf(left), fails};
 }
 
 Texts Letters(const std::string& letters)
@@ -145,7 +148,7 @@ KeyContents UrlsOf(const std::vector<Line>& run, Browser browser)
 {
     KeyContents urls = TypedUrlRun(Letters(AddressesOf(run)));
     if (browser == Browser::LeavesAWrongType)  // left as the browser wrote it, just after the run
-        urls["url" + std::to_string(run.size() + 1)] = Raw(REG_DWORD, std::string("\x01\0\0\0", 4));
+        urls["url" + std::to_string(run.size() + 1)] = AWrongType();
     return urls;
 }
 KeyContents TimesOf(const std::vector<Line>& run)
@@ -170,8 +173,6 @@ std::string RunAsItStands()
     }
 }
 
-LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
-LSTATUS APIENTRY RefuseDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
 
 const Write browserWrites[] = {
     {"BrowserTypes", Browser::Types},

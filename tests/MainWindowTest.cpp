@@ -4,6 +4,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "sys/Exceptions.h"
+#include "support/RefusedWrites.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 #include "sys/TextConversion.h"
@@ -403,7 +404,6 @@ TEST_F(MainWindowTest, SelectionStaysWithItsLineAfterADelete)
     EXPECT_EQ(Lines(), (Texts{"b", "d"}));
 }
 
-LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
 TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
 {
@@ -427,7 +427,6 @@ TEST_F(MainWindowTest, FailedRewriteKeepsTheLinesDeletedAndShowsTheError)
     EXPECT_EQ(ReadKey(typedUrlsPath), TypedUrlRun({"b"}));
 }
 
-LSTATUS APIENTRY RefuseDelete(HKEY, LPCWSTR) { return ERROR_ACCESS_DENIED; }
 
 TEST_F(MainWindowTest, FailedDeleteOfATrimmedValueIsShown)
 {

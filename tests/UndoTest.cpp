@@ -5,6 +5,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "support/BrowserWrites.h"
+#include "support/RefusedWrites.h"
 #include "support/ScopedSeam.h"
 #include "sys/Registry.h"
 
@@ -172,7 +173,6 @@ TEST_F(UndoTest, ADeleteThatFailedHalfwayIsUndoneAsFarAsItWent)
     ExpectTheRun({"a", "b", "c"});
 }
 
-LSTATUS APIENTRY RefuseWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
 // An undo whose write is refused is told as a Delete's is, loses nothing,
 // and can be done again.

@@ -109,9 +109,9 @@ std::vector<TypedUrl> ListedHistory::Ticked() const
 // the run is read and planned again when a write came between the read and
 // the end of the planning (the keys were written since a watch set before
 // the read; without that watch, a signal came that the program's thread has
-// not heard of, which may also be one of a write before the read, not yet
-// taken by a watch's thread slow to take it), so that what the command writes was
-// planned from the run as it stood the moment before its first write. The
+// not heard of, which may also be one of a write before the read that a
+// slow watch's thread has yet to take), so that what the command writes
+// was planned from the run as it stood the moment before its first write. The
 // command waits for the writes once, as following does (the longest wait of
 // a burst, counted from the command's start); when writes still overlap
 // every read after that, a few more tries, it writes nothing and raises

@@ -1,6 +1,7 @@
 #include "forms/Window.h"
 
 #include "sys/Exceptions.h"
+#include "sys/WindowClass.h"
 
 #include <commctrl.h>
 
@@ -44,23 +45,15 @@ namespace {
 
 void RegisterOnce(const WindowClass& windowClass, WNDPROC procedure)
 {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, windowClass.name, &existing))
-        return;
     WNDCLASSEXW description{};
-    description.cbSize = sizeof description;
     description.style = windowClass.style;
     description.lpfnWndProc = procedure;
-    description.hInstance = instance;
     description.hIcon = windowClass.icon;
     description.hIconSm = windowClass.icon;
     description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     description.hbrBackground = windowClass.background;
     description.lpszClassName = windowClass.name;
-    if (!RegisterClassExW(&description))
-        RaiseLastOSError();
+    RegisterWindowClassOnce(description);
 }
 
 // A menu bar in `params` is the window's once the window exists: a window

@@ -1,6 +1,7 @@
 #include "sys/EventWatch.h"
 
 #include "sys/Exceptions.h"
+#include "sys/WindowClass.h"
 
 #include <utility>
 
@@ -20,19 +21,12 @@ const wchar_t* const objectProperty = L"Tavrel.EventWatch";  // the object of th
 TEventWatch::TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs)
     : events_(std::move(events)), inThread_(std::move(inThread)), quietMs_(quietMs), longestMs_(longestMs)
 {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(instance, windowClass, &existing)) {
-        WNDCLASSEXW description{};
-        description.cbSize = sizeof description;
-        description.lpfnWndProc = &TEventWatch::WindowProc;
-        description.hInstance = instance;
-        description.lpszClassName = windowClass;
-        if (!RegisterClassExW(&description))
-            RaiseLastOSError();
-    }
-    window_.reset(CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
+    WNDCLASSEXW description{};
+    description.lpfnWndProc = &TEventWatch::WindowProc;
+    description.lpszClassName = windowClass;
+    RegisterWindowClassOnce(description);
+    window_.reset(CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                                  this));
     if (!window_)
         RaiseLastOSError();
     ask_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));

@@ -15,13 +15,20 @@ KeyContents RunOf(const KeyContents& values)
     return run;
 }
 
+// The name just after the run of url1, url2, …
+std::string AfterTheRun()
+{
+    return "url" + std::to_string(RunOf(ReadKey(typedUrlsPath).value_or(KeyContents{})).size() + 1);
+}
+
 }  // namespace
 
 void BrowserTypes(const std::string& address, const StoredValue& time)
 {
     const RegistryKey urls = OpenKey(typedUrlsPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
     const RegistryKey times = OpenKey(typedUrlsTimePath, KEY_QUERY_VALUE | KEY_SET_VALUE);
-    const KeyContents run = RunOf(*ReadKey(typedUrlsPath)), runTimes = ReadKey(typedUrlsTimePath).value_or(KeyContents{});
+    const KeyContents run = RunOf(*ReadKey(typedUrlsPath));
+    const KeyContents runTimes = ReadKey(typedUrlsTimePath).value_or(KeyContents{});
     const auto put = [](const RegistryKey& key, int index, const StoredValue& value) {
         RegSetValueExA(key.get(), ("url" + std::to_string(index)).c_str(), 0, value.type,
                        reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
@@ -36,20 +43,6 @@ void BrowserTypes(const std::string& address, const StoredValue& time)
     if (times)
         put(times, 1, time);
 }
-
-namespace {
-
-// The name just after the run of url1, url2, …
-std::string AfterTheRun()
-{
-    const KeyContents run = ReadKey(typedUrlsPath).value_or(KeyContents{});
-    int index = 1;
-    while (run.count("url" + std::to_string(index)))
-        ++index;
-    return "url" + std::to_string(index);
-}
-
-}  // namespace
 
 void BrowserClears()
 {
@@ -68,4 +61,6 @@ void BrowserAddsAtTheEnd(const std::string& address, const StoredValue& time)
         SeedKey(typedUrlsTimePath, {{name, time}});
 }
 
-void BrowserLeavesAWrongType() { SeedKey(typedUrlsPath, {{AfterTheRun(), Raw(REG_DWORD, std::string("\x01\0\0\0", 4))}}); }
+StoredValue AWrongType() { return Raw(REG_DWORD, std::string("\x01\0\0\0", 4)); }
+
+void BrowserLeavesAWrongType() { SeedKey(typedUrlsPath, {{AfterTheRun(), AWrongType()}}); }

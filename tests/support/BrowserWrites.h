@@ -19,5 +19,6 @@ void BrowserClears();
 // The browser writes `address` with its time just after its run.
 void BrowserAddsAtTheEnd(const std::string& address, const StoredValue& time);
 
-// Just after its run the browser leaves a value that is no string.
+// Just after its run the browser leaves a value that is no string, this one.
 void BrowserLeavesAWrongType();
+StoredValue AWrongType();
