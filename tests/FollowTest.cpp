@@ -55,6 +55,7 @@ protected:
     {
         return PumpUntil([&] { return Lines() == texts; }, 3000);
     }
+    void FollowsWritesIntoTheKeyALinkLeadsTo(const class RegistryLink& link) const;
     std::vector<StoredValue> TimesListed() const
     {
         std::vector<StoredValue> times;
@@ -177,6 +178,35 @@ TEST_F(FollowTest, AKeyThatWasALinkIsFollowedOnceItIsAPlainKey)
     ASSERT_TRUE(ListShows({"c"}));
     SeedKey(typedUrlsPath, {{"url1", Sz("d")}});
     EXPECT_TRUE(ListShows({"d"}));
+}
+
+// Written through the key it leads to, the history behind a link is
+// followed as a plain key is: each write in place is shown, the one after
+// the other.
+void FollowTest::FollowsWritesIntoTheKeyALinkLeadsTo(const RegistryLink& link) const
+{
+    ASSERT_TRUE(link.Made());
+    ASSERT_TRUE(ListShows({"a", "b"}));
+    for (const char* text : {"c", "d", "e"}) {
+        SeedKey(linkTargetPath, {{"url1", Sz(text)}});
+        ASSERT_TRUE(ListShows({text, "b"})) << text;
+    }
+}
+
+TEST_F(FollowTest, WritesIntoTheKeyALinkLeadsToAreFollowedWhenTheLinkWasThereAtTheStart)
+{
+    SeedKey(linkTargetPath, TypedUrlRun({"a", "b"}));
+    const RegistryLink link(typedUrlsPath, linkTargetPath);
+    Launch();
+    FollowsWritesIntoTheKeyALinkLeadsTo(link);
+}
+
+TEST_F(FollowTest, WritesIntoTheKeyALinkLeadsToAreFollowedWhenTheLinkCameAfterTheStart)
+{
+    SeedKey(linkTargetPath, TypedUrlRun({"a", "b"}));
+    StartWithoutKey();
+    const RegistryLink link(typedUrlsPath, linkTargetPath);
+    FollowsWritesIntoTheKeyALinkLeadsTo(link);
 }
 
 // A link to a key that is not there reads as no history; a Del and an Add
