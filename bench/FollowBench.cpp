@@ -87,6 +87,7 @@ void MeasureDeleteWithFollow(TApplication& application)
 {
     SeedHistory(100000);
     CreateForms(application);
+    application.ProcessMessages();  // idle, and so following
     TCheckListBox& following = MainForm->UrlListCheckListBox;
     PairedRatios pairs;
     for (int round = 0; round < 5; ++round) {
@@ -146,6 +147,7 @@ void MeasureStorm(TApplication& application, int lines, const char* name)
     SeedHistory(lines);
     CreateForms(application);
     application.ShowMainForm();
+    application.ProcessMessages();  // idle, and so following
     HWND listWindow = MainForm->UrlListCheckListBox.Handle();
     std::atomic<bool> stormOver{false}, done{false}, proberGone{false};
     std::atomic<double> slowest{0}, stormEnd{0};

@@ -21,6 +21,8 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,28 +55,55 @@ struct Program {
     const wchar_t* caption;  // of the main window
 };
 
-// From CreateProcess until the program waits for input with its window up.
-Started StartAndClose(const Program& program)
+// The program started; nullopt when the system refused to start it.
+std::optional<PROCESS_INFORMATION> Launch(const Program& program)
 {
     std::wstring commandLine = L"\"" + program.path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    Started started;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return std::nullopt;
+    return process;
+}
+
+[[noreturn]] void Fail(const char* what, const Program& program)
+{
+    std::fprintf(stderr, "WindowBench: %ls %s\n", program.path.c_str(), what);
+    std::exit(1);
+}
+
+// From CreateProcess until the program waits for input with its window up.
+// Under Wine a start is now and then refused (once in some hundreds, under
+// load): it is told and made again. A program that ends without its window
+// ends the bench.
+Started StartAndClose(const Program& program)
+{
     const double begin = Seconds();
-    CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    const KernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
-    WaitForInputIdle(process.hProcess, 60000);
+    std::optional<PROCESS_INFORMATION> process = Launch(program);
+    for (int refused = 1; !process; ++refused) {
+        std::fprintf(stderr, "WindowBench: starting %ls was refused (error %lu); started again\n",
+                     program.path.c_str(), GetLastError());
+        if (refused == 3)
+            Fail("could not be started", program);
+        process = Launch(program);
+    }
+    const KernelHandle processHandle(process->hProcess), threadHandle(process->hThread);
+    WaitForInputIdle(process->hProcess, 60000);
     HWND window = nullptr;
-    while (!(window = FindWindowW(program.windowClass, program.caption)))
-        Sleep(1);
+    while (!(window = FindWindowW(program.windowClass, program.caption))) {
+        if (WaitForSingleObject(process->hProcess, 1) == WAIT_OBJECT_0)
+            Fail("ended without showing its window", program);
+    }
+    Started started;
     started.seconds = Seconds() - begin;
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
-    K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+    K32GetProcessMemoryInfo(process->hProcess, &memory, sizeof memory);
     started.workingSetMiB = static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
     PostMessageW(window, WM_CLOSE, 0, 0);
-    WaitForSingleObject(process.hProcess, 60000);
+    WaitForSingleObject(process->hProcess, 60000);
     return started;
 }
 

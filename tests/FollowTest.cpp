@@ -851,6 +851,7 @@ TEST_F(FollowTest, AWriteBetweenTheLoadAndTheFirstWatchIsShown)
     firstWatch.seam = &seam;
     firstWatch.listShown = listShown.get();
     firstWatch.calls = 0;
+    waitForTheWatch_ = false;  // its first watch waits for the list
     Start({"a", "b"});
     EXPECT_EQ(Lines(), (Texts{"a", "b"}));
     SetEvent(listShown.get());

@@ -293,6 +293,36 @@ TEST_F(FormsTest, AnErrorInAHandlerReachesTheApplicationsErrorDisplay)
     EXPECT_TRUE(IsWindow(form.control.Handle()));
 }
 
+// A task for an idle loop runs once, after the messages that were waiting
+// and the painting they left; what it raises reaches the error display,
+// and the tasks after it still run.
+TEST_F(FormsTest, AnIdleTaskRunsOnceAfterWhatWasWaitingAndThePaintingOnly)
+{
+    TRecorderForm form;
+    form.Show();
+    form.received.clear();
+    PostMessageW(form.Handle(), WM_USER + 5, 0, 0);
+    InvalidateRect(form.Handle(), nullptr, TRUE);
+    std::vector<std::vector<UINT>> seenByTheTask;
+    application_.WhenIdle([&] { seenByTheTask.push_back(form.received); });
+    application_.ProcessMessages();
+    ASSERT_EQ(seenByTheTask.size(), 1u);
+    EXPECT_TRUE(Contains(seenByTheTask[0], WM_USER + 5));
+    EXPECT_TRUE(Contains(seenByTheTask[0], WM_PAINT));
+    application_.ProcessMessages();
+    EXPECT_EQ(seenByTheTask.size(), 1u) << "it ran again";
+
+    MessageBoxSeen seen;
+    WindowWatcher box(L"#32770", [&](HWND dialog) { seen = ReadAndClose(dialog, nullptr); });
+    bool after = false;
+    application_.WhenIdle([] { throw Exception(L"The idle task failed"); });
+    application_.WhenIdle([&] { after = true; });
+    application_.ProcessMessages();
+    ASSERT_TRUE(box.WaitFinished());
+    EXPECT_EQ(seen.text, L"The idle task failed.");
+    EXPECT_TRUE(after);
+}
+
 TEST_F(FormsTest, ModalGuardDisablesTheOthersAndHandsTheActivationBack)
 {
     TForm first(Throwaway(L"First")), second(Throwaway(L"Second"));

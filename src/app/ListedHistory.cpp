@@ -26,7 +26,7 @@ void ListedHistory::Load()
 {
     std::exception_ptr notFollowing;
     try {
-        FollowTheKeys(TypedUrlStore::StampTheRun());
+        followFrom_ = Stamped{TypedUrlStore::StampTheRun()};
     } catch (...) {
         notFollowing = std::current_exception();
     }
@@ -43,10 +43,13 @@ void ListedHistory::Load()
         std::rethrow_exception(notFollowing);
 }
 
-void ListedHistory::FollowTheKeys(const std::optional<TypedUrlStore::RunStamp>& shown)
+void ListedHistory::StartFollowing()
 {
+    if (!followFrom_)
+        return;
+    const Stamped shown = *std::exchange(followFrom_, std::nullopt);
     follower_ = std::make_unique<HistoryFollower>(
-        [this](std::unique_ptr<OpenRun> run) { FollowRun(std::move(run)); }, shown);
+        [this](std::unique_ptr<OpenRun> run) { FollowRun(std::move(run)); }, shown.stamp);
 }
 
 std::vector<TypedUrl> ListedHistory::Shown() const
@@ -130,6 +133,11 @@ ListedHistory::Plan ListedHistory::ReadAndPlan(HistoryCommand command, std::opti
 ListedHistory::Plan ListedHistory::ReadAndPlan(const Planner& planFor, std::optional<OpenRun>& run,
                                               std::unique_ptr<WritesSince>& since)
 {
+    try {
+        StartFollowing();  // a command before the window was idle
+    } catch (...) {
+        ReportCurrentError();  // the command goes on, unfollowed
+    }
     if (follower_)
         follower_->OwnWriteComing();
     const DWORD started = GetTickCount();

@@ -23,9 +23,13 @@ public:
     explicit ListedHistory(TCheckListBox& list) : list_(list) {}
 
     // Fills the list in registry order; lines read before an error stay.
-    // From then on the list follows the keys: once a burst of writes has
-    // settled, it shows the run as it then stands (Follow).
     void Load();
+    // From the load on, the list follows the keys: once a burst of writes
+    // has settled, it shows the run as it then stands (Follow). Called once
+    // the window is up, as the watch's thread takes a while to start; a
+    // write since the load is read then. Raises EOSError when the keys
+    // cannot be followed. A command does it first, if it was not done yet.
+    void StartFollowing();
     // Deletes the ticked lines from the list and the run. When a write
     // fails, the list shows what the user asked for and leads the run until
     // the next delete finishes the job: that delete takes from the run as it
@@ -109,7 +113,6 @@ private:
     void TakeTimes(const std::vector<TypedUrl>& run);
     void TellOfFault(const std::optional<ERegistryException>& fault);
 
-    void FollowTheKeys(const std::optional<TypedUrlStore::RunStamp>& shown);
     void FollowRun(std::unique_ptr<TypedUrlStore::OpenRun> run);
 
     TCheckListBox& list_;
@@ -119,7 +122,12 @@ private:
     std::vector<std::unique_ptr<Deleted>> undo_;  // the session's deletes not undone, the latest last
     bool faultSeen_ = false;    // the run ended at a value that is no string when last read
     bool tellingFault_ = false;  // a box tells of it
-    // Null until loaded, or when the keys cannot be watched; goes first, so
+    // The keys as the load found them, until following starts.
+    struct Stamped {
+        std::optional<TypedUrlStore::RunStamp> stamp;  // nullopt: the registry could not tell
+    };
+    std::optional<Stamped> followFrom_;
+    // Null until following starts, or when the keys cannot be watched; goes first, so
     // that nothing it hands on comes to a list half gone.
     std::unique_ptr<HistoryFollower> follower_;
 };

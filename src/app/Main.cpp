@@ -4,6 +4,7 @@
 #include "app/Add.h"
 #include "TavrelVersion.h"
 
+#include "forms/Application.h"
 #include "forms/MessageDialog.h"
 #include "sys/Exceptions.h"
 #include "sys/FileStream.h"
@@ -78,8 +79,13 @@ void TMainForm::SetUpSaveDialog()
 }
 
 // The list is filled in registry order; lines read before a load error stay
-// listed.
-void TMainForm::FormCreate() { history_.Load(); }
+// listed. Following the keys starts once the window has painted: its thread
+// and watch need not hold up the first sight of the list.
+void TMainForm::FormCreate()
+{
+    Application->WhenIdle([this] { history_.StartFollowing(); });
+    history_.Load();
+}
 
 // A failed write is reported here; a file that cannot be created goes to the
 // application's error display.

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -56,6 +57,7 @@ TApplication::TApplication()
 TApplication::~TApplication()
 {
     mainForm_ = nullptr;
+    idleTasks_.clear();  // before the forms they may act on
     forms_.clear();
     DestroyOwnWindow();  // before the icons that its class shows
     SetErrorHandler(nullptr);
@@ -133,6 +135,8 @@ void TApplication::Loop(const std::function<bool()>& done, bool wait)
 {
     MSG message;
     while (!terminated_ && !(done && done())) {
+        if (RunIdleTasks())
+            continue;
         if (wait) {
             if (GetMessageW(&message, nullptr, 0, 0) <= 0)
                 terminated_ = true;
@@ -157,6 +161,23 @@ void TApplication::Attach(TForm& form) { liveForms_.push_back(&form); }
 void TApplication::Detach(TForm& form)
 {
     liveForms_.erase(std::remove(liveForms_.begin(), liveForms_.end(), &form), liveForms_.end());
+}
+
+void TApplication::WhenIdle(std::function<void()> task) { idleTasks_.push_back(std::move(task)); }
+
+bool TApplication::RunIdleTasks()
+{
+    MSG message;
+    if (idleTasks_.empty() || PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
+        return false;
+    for (const std::function<void()>& task : std::exchange(idleTasks_, {})) {
+        try {
+            task();
+        } catch (...) {
+            HandleException();
+        }
+    }
+    return true;
 }
 
 void TApplication::HandleMessage(MSG& message)

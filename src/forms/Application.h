@@ -47,6 +47,10 @@ public:
     void RunUntil(const std::function<bool()>& done) override;
     // Handles the messages waiting now, as the loop does.
     void ProcessMessages();
+    // Runs `task` once, when the message loop next finds no message waiting
+    // (at start-up: once the windows shown have painted). What it raises
+    // goes to the error display.
+    void WhenIdle(std::function<void()> task);
     bool Terminated() const { return terminated_; }
     void Terminate() override;
 
@@ -64,11 +68,15 @@ private:
     // application ends; without `wait`, also when no message is waiting.
     void Loop(const std::function<bool()>& done, bool wait);
     void HandleMessage(MSG& message);
+    // Runs the tasks waiting for an idle loop, when no message waits; whether
+    // it ran any.
+    bool RunIdleTasks();
 
     std::wstring title_;
     mutable std::map<int, IconHandle> sizedIcons_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TForm*> liveForms_;
+    std::vector<std::function<void()>> idleTasks_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool mainHiddenByMinimize_ = false;

@@ -72,6 +72,7 @@ void TEventWatch::WaitForSignals()
         if (started.changed || started.failure)
             wakeOwed = !Wake();
     }
+    started_ = true;
     for (;;) {
         const bool owing = wakeOwed || settledOwed;
         const DWORD timeout = owing ? postAgainMs : failure_ ? mendEveryMs : INFINITE;

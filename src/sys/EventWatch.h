@@ -56,6 +56,8 @@ public:
     bool Unheard() const;
     // The failure that the signal step last reported, or 0.
     DWORD Failing() const { return failure_; }
+    // Whether the thread's first step is done (the events set up).
+    bool Started() const { return started_; }
     // Waits, on the program's thread, until no signal is left unheard and the
     // last ones have settled (OnSettled then runs here); at once when they
     // have. A wait that began at `since` (GetTickCount) settles nothing new
@@ -98,6 +100,7 @@ private:
     std::atomic<unsigned> taken_{0};
     std::atomic<bool> waking_{false};
     std::atomic<DWORD> failure_{0};  // what the signal step last reported
+    std::atomic<bool> started_{false};
     // Settled steps asked for by the program's thread, and done by the
     // watch's as far as the program's thread has heard.
     std::atomic<unsigned> asked_{0};

@@ -45,6 +45,12 @@ void MainWindowTest::Launch()
             ADD_FAILURE() << "the main window never came to the foreground with the focus";
     }
     ProcessMessages();
+    // The keys are watched before the test goes on (following starts once
+    // the window is idle), so that no seam the test puts in later changes
+    // under the watch's thread while it first watches them.
+    if (waitForTheWatch_ &&
+        !PumpUntil([] { return !MainForm->History().Writes() || MainForm->History().Writes()->Started(); }))
+        ADD_FAILURE() << "the keys were never watched";
 }
 
 std::vector<std::string> MainWindowTest::Lines() const

@@ -47,6 +47,8 @@ protected:
     // keys and clicks need; a test that drives none runs beside others
     // without it.
     bool foreground_ = true;
+    // Whether Launch waits until the watch's thread has first watched the keys.
+    bool waitForTheWatch_ = true;
     ScratchRegistry scratch_;
     std::unique_ptr<TApplication> application_;
 };
