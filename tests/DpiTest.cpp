@@ -34,8 +34,11 @@ int LaneDpi()
     return dpi ? std::atoi(dpi + 4) : 96;
 }
 
-// A length given at 96 DPI, at `dpi`.
-int At(int dpi, int value) { return MulDiv(value, dpi, 96); }
+// A length given at 96 DPI, at `dpi`, as Windows scales it: to the nearest
+// pixel, a half up.
+constexpr int At(int dpi, int value) { return (value * dpi + 48) / 96; }
+static_assert(At(144, 315) == 473 && At(144, 171) == 257 && At(192, 266) == 532 && At(120, 12) == 15 &&
+              At(96, 385) == 385);
 int Scaled(int value) { return At(LaneDpi(), value); }
 
 RECT ScaledBounds(int dpi, int left, int top, int width, int height)

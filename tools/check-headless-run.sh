@@ -28,9 +28,7 @@ fi
 
 # Wine's hostname.exe prints a name and exits, with no window.
 status=0
-output=$(env -u DISPLAY WINEPREFIX="$prefix" xvfb-run -a "$root/tools/run-in-user-prefix.sh" \
-    "$prefix/drive_c/windows/system32/hostname.exe" screenshot 2>&1) || status=$?
-if ((status != 1)) || grep -q 'Screenshot:' <<<"$output"; then
-    echo "$output"; say "a program without a window gave status $status in screenshot mode"; exit 1
-fi
-rm -rf "$prefix"
+env -u DISPLAY WINEPREFIX="$prefix" xvfb-run -a "$root/tools/run-in-user-prefix.sh" \
+    "$prefix/drive_c/windows/system32/hostname.exe" screenshot >"$prefix.windowless.txt" 2>&1 || status=$?
+"$root/tools/windowless-run-verdict.sh" $status "$prefix.windowless.txt"
+rm -rf "$prefix" "$prefix.windowless.txt"
