@@ -110,6 +110,11 @@ run_tests() {
     rm -f "$BUILD/ctest-all.xml"
     ctest --preset all --parallel $((PER_CORE * $(nproc))) "$@" >"$log" 2>&1 || status=$?
     report "$log" "$BUILD/ctest-all.xml" || status=1
+    if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+        say "32-bit programs ran under qemu-user: the save dialog and StatesFollowTheMarksAndTheSelection are skipped"
+    else
+        say "32-bit programs ran natively: every case"
+    fi
     stop_lanes
     trap - EXIT
     return $status
