@@ -904,6 +904,11 @@ public:
         // Tall enough for every line, so that each one can be clicked.
         SetWindowPos(MainForm->Handle(), nullptr, 0, 0, 400, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
         application_->ProcessMessages();
+        // Following starts once the window is idle: the first command comes
+        // once the keys are watched, as a person's would.
+        const auto watched = [] { return !MainForm->History().Writes() || MainForm->History().Writes()->Started(); };
+        if (!PumpUntil(watched))
+            ADD_FAILURE() << "the keys were never watched";
     }
     ~Program()
     {
