@@ -48,8 +48,13 @@ if [[ -n $shown ]]; then
     shot=$(dirname "$exe")/tavrel-screenshot.png
     import -window root "$shot"
     echo "dev.sh: no display was given; Tavrel ran on a private Xvfb. Screenshot: $shot"
-else
+elif kill -0 "$program" 2>/dev/null; then
     echo "dev.sh: Tavrel showed no window within a minute" >&2
+    status=1
+else
+    ended=0
+    wait "$program" || ended=$?
+    echo "dev.sh: Tavrel ended (status $ended) without showing a window" >&2
     status=1
 fi
 kill "$program" 2>/dev/null || true
