@@ -906,8 +906,7 @@ public:
         application_->ProcessMessages();
         // Following starts once the window is idle: the first command comes
         // once the keys are watched, as a person's would.
-        const auto watched = [] { return !MainForm->History().Writes() || MainForm->History().Writes()->Started(); };
-        if (!PumpUntil(watched))
+        if (!WaitUntilTheKeysAreWatched())
             ADD_FAILURE() << "the keys were never watched";
     }
     ~Program()

@@ -12,6 +12,14 @@ KeyContents TypedUrlRun(const std::vector<std::string>& texts)
     return values;
 }
 
+bool WaitUntilTheKeysAreWatched()
+{
+    return PumpUntil([] {
+        const TEventWatch* writes = MainForm->History().Writes();
+        return !writes || writes->Started();
+    });
+}
+
 MainWindowTest::~MainWindowTest()
 {
     application_.reset();
@@ -48,8 +56,7 @@ void MainWindowTest::Launch()
     // The keys are watched before the test goes on (following starts once
     // the window is idle), so that no seam the test puts in later changes
     // under the watch's thread while it first watches them.
-    if (waitForTheWatch_ &&
-        !PumpUntil([] { return !MainForm->History().Writes() || MainForm->History().Writes()->Started(); }))
+    if (waitForTheWatch_ && !WaitUntilTheKeysAreWatched())
         ADD_FAILURE() << "the keys were never watched";
 }
 

@@ -20,6 +20,10 @@
 // url1 … urlN holding the given texts.
 KeyContents TypedUrlRun(const std::vector<std::string>& texts);
 
+// Until the main window's keys are watched (following starts once the window
+// is idle), or it follows none; whether that came.
+bool WaitUntilTheKeysAreWatched();
+
 class MainWindowTest : public testing::Test {
 protected:
     ~MainWindowTest() override;
