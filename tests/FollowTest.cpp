@@ -161,7 +161,8 @@ TEST_F(FollowTest, AKeyDeletedAndMadeAgainIsFollowedAsItIsWrittenInPlace)
 
 // --- the key as a symbolic link, as another program may leave it -------------
 
-constexpr char linkTargetPath[] = "Software\\Microsoft\\Internet Explorer\\TypedURLsElsewhere";
+constexpr char linkTargetPath[] = "Software\\Microsoft\\Internet Explorer\\TypedURLsElsewhere",
+               otherLinkTargetPath[] = "Software\\Microsoft\\Internet Explorer\\TypedURLsFurther";
 
 // A link removed and a plain key made in its place: the key is followed as
 // it now stands, also as it is written in place.
@@ -207,6 +208,37 @@ TEST_F(FollowTest, WritesIntoTheKeyALinkLeadsToAreFollowedWhenTheLinkCameAfterTh
     StartWithoutKey();
     const RegistryLink link(typedUrlsPath, linkTargetPath);
     FollowsWritesIntoTheKeyALinkLeadsTo(link);
+}
+
+// The watch that hears of the link's key before the link leads anywhere is
+// told when it comes to lead to the history.
+TEST_F(FollowTest, WritesIntoTheKeyALinkLeadsToAreFollowedWhenTheLinkWasHeardOfBeforeItLedAnywhere)
+{
+    SeedKey(linkTargetPath, TypedUrlRun({"a", "b"}));
+    StartWithoutKey();
+    const TEventWatch& writes = *MainForm->History().Writes();
+    const unsigned signals = writes.Signals();
+    const RegistryLink link(typedUrlsPath, linkTargetPath, [&] {
+        EXPECT_TRUE(PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
+                              5000))
+            << "the link's key was never heard of";
+    });
+    FollowsWritesIntoTheKeyALinkLeadsTo(link);
+}
+
+// A link that is made to lead elsewhere: the key it now leads to is followed.
+TEST_F(FollowTest, ALinkMadeToLeadElsewhereIsFollowedThere)
+{
+    SeedKey(linkTargetPath, TypedUrlRun({"x"}));
+    SeedKey(otherLinkTargetPath, TypedUrlRun({"a", "b"}));
+    StartWithoutKey();
+    RegistryLink link(typedUrlsPath, linkTargetPath);
+    ASSERT_TRUE(link.Made());
+    ASSERT_TRUE(ListShows({"x"}));
+    ASSERT_TRUE(link.LeadTo(otherLinkTargetPath));
+    ASSERT_TRUE(ListShows({"a", "b"}));
+    SeedKey(otherLinkTargetPath, {{"url1", Sz("c")}});
+    EXPECT_TRUE(ListShows({"c", "b"}));
 }
 
 // A link to a key that is not there reads as no history; a Del and an Add

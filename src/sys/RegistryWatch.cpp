@@ -15,28 +15,43 @@ std::string ParentOf(const std::string& path)
 // itself (an empty path) needs no key.
 constexpr REGSAM watchingRights = KEY_NOTIFY | KEY_QUERY_VALUE;
 
-// The system's answer: ERROR_FILE_NOT_FOUND for a key that is not there.
-LSTATUS OpenForWatching(const std::string& path, RegistryKey& key)
+// The system's answer: ERROR_FILE_NOT_FOUND for a key that is not there. A
+// link is opened itself with `options` REG_OPTION_OPEN_LINK, and else the
+// key it leads to (a link that leads to no key is then not there).
+LSTATUS OpenForWatching(const std::string& path, RegistryKey& key, DWORD options = 0)
 {
     key.reset();
     if (path.empty())
         return ERROR_SUCCESS;
     HKEY opened = nullptr;
-    const LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, watchingRights, &opened);
+    const LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), options, watchingRights, &opened);
     if (status == ERROR_SUCCESS)
         key.reset(opened);
     return status;
+}
+
+// Of a key opened itself: a link holds the name of the key it leads to, or,
+// between the two steps that make it, nothing yet, so that the path opens
+// no key while the key is there.
+bool IsALink(const RegistryKey& key, const std::string& path)
+{
+    if (RegQueryValueExW(key.get(), L"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        return true;
+    RegistryKey through;
+    return OpenForWatching(path, through) != ERROR_SUCCESS;
 }
 
 }  // namespace
 
 RegistryWatch::RegistryWatch(const std::vector<std::string>& paths)
 {
+    // Each watch is set before the ones below it, so that a change between
+    // two of them is told by the first.
     for (const std::string& path : paths)
-        for (const bool above : {false, true}) {
+        for (const Of of : {Of::above, Of::link, Of::key}) {
             Watch& watch = watches_.emplace_back();
             watch.path = path;
-            watch.above = above;
+            watch.of = of;
             watch.event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
             if (!watch.event)
                 RaiseLastOSError();
@@ -66,9 +81,10 @@ DWORD RegistryWatch::Arm() noexcept
 
 // A watch whose key was deleted is never signalled again: it is armed anew
 // whenever any watch is signalled (the one above it is, at the delete).
-// When the keys above a key change, the path may lead to another key than
-// the one watched without that one being deleted (a link removed, or made
-// to lead elsewhere), so the key is opened afresh.
+// When the keys above a key change, or the link it is changes, the path may
+// lead to another key than the one watched without that one being deleted
+// (a link made, removed, or made to lead elsewhere), so the key is opened
+// afresh.
 DWORD RegistryWatch::Rearm(size_t index) noexcept
 {
     try {
@@ -83,17 +99,21 @@ DWORD RegistryWatch::RearmAfter(size_t index)
     if (index < watches_.size()) {
         Watch& signalled = watches_[index];
         signalled.watching = false;
-        if (signalled.above)
-            for (Watch& watch : watches_)
-                if (!watch.above && watch.path == signalled.path)
-                    watch.reopen = true;
+        for (Watch& watch : watches_)
+            if (watch.path == signalled.path && watch.of > signalled.of)
+                watch.reopen = true;
     }
     DWORD failure = 0;
     for (Watch& watch : watches_)
-        if (!watch.watching || watch.reopen || IsDeleted(watch.key))
+        if (NeedsArming(watch))
             if (const DWORD error = ArmOne(watch); error && !failure)
                 failure = error;
     return failure;
+}
+
+bool RegistryWatch::NeedsArming(const Watch& watch)
+{
+    return watch.reopen || IsDeleted(watch.key) || (!watch.watching && !watch.idle);
 }
 
 bool RegistryWatch::IsDeleted(const RegistryKey& key)
@@ -108,28 +128,33 @@ bool RegistryWatch::IsDeleted(const RegistryKey& key)
 // now stands.
 DWORD RegistryWatch::ArmOne(Watch& watch)
 {
-    std::string path = watch.above ? ParentOf(watch.path) : watch.path;
+    const bool above = watch.of == Of::above;
+    std::string path = above ? ParentOf(watch.path) : watch.path;
     RegistryKey key;
-    LSTATUS opened = OpenForWatching(path, key);
-    while (watch.above && opened == ERROR_FILE_NOT_FOUND) {
+    LSTATUS opened = OpenForWatching(path, key, watch.of == Of::link ? REG_OPTION_OPEN_LINK : 0);
+    while (above && opened == ERROR_FILE_NOT_FOUND) {
         path = ParentOf(path);
         opened = OpenForWatching(path, key);
     }
-    if (opened != ERROR_SUCCESS) {
-        if (watch.reopen || IsDeleted(watch.key))
+    // A link's watch where the path names a plain key, or nothing: the
+    // watches of the key and above it tell all.
+    watch.idle = watch.of == Of::link &&
+                 (opened == ERROR_FILE_NOT_FOUND || (opened == ERROR_SUCCESS && !IsALink(key, path)));
+    if (opened != ERROR_SUCCESS || watch.idle) {
+        if (watch.reopen || watch.idle || IsDeleted(watch.key))
             watch.key.reset();
         watch.reopen = false;
         watch.watching = false;
         // A key that is not there: the watch above it tells when it comes. One
         // there that cannot be opened (its rights) is a failure, tried again.
-        return opened == ERROR_FILE_NOT_FOUND ? 0 : static_cast<DWORD>(opened);
+        return opened == ERROR_FILE_NOT_FOUND || watch.idle ? 0 : static_cast<DWORD>(opened);
     }
     if (watch.reopen || watch.watchedPath != path || !watch.key != !key || IsDeleted(watch.key)) {
         watch.key = std::move(key);  // the key let go signals its event once more
         watch.watchedPath = path;
         watch.reopen = false;
     }
-    const DWORD filter = watch.above ? REG_NOTIFY_CHANGE_NAME : REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME;
+    const DWORD filter = above ? REG_NOTIFY_CHANGE_NAME : REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME;
     const HKEY watched = watch.key ? watch.key.get() : HKEY_CURRENT_USER;
     const LSTATUS status = RegNotifyChangeKeyValue(watched, FALSE, filter, watch.event.get(), TRUE);
     watch.watching = status == ERROR_SUCCESS;

@@ -2,9 +2,11 @@
 // Tells through events when keys under HKEY_CURRENT_USER change: a value of
 // one of them is set or deleted, or one of them is deleted or made again
 // (seen as a change of the subkeys of the nearest key above it that
-// exists). Each watched key has an event of its own, signalled once for its
-// next change; Rearm watches it again. A watched key stays open from one
-// signal to the next: closing a key that is being watched signals its event.
+// exists), or, where a path names a symbolic link, the link is made to lead
+// to a key (its target set or changed). Each watch has an event of its
+// own, signalled once for its next change; Rearm watches it again. A
+// watched key stays open from one signal to the next: closing a key that is
+// being watched signals its event.
 
 #include "sys/Handles.h"
 
@@ -30,16 +32,25 @@ public:
 
 private:
     DWORD RearmAfter(size_t index);
+    // What a watch watches of the key named, in the order they are set: a
+    // change of one may bring the path to another key for those after it.
+    enum class Of {
+        above,  // the subkeys of the nearest key above it that exists
+        link,   // the link itself, where the key named is one: its target
+        key,    // its values, through the link where it is one
+    };
     struct Watch {
         std::string path;  // the key named
-        bool above;        // watches the subkeys of the nearest key above `path` that exists
+        Of of;
         std::string watchedPath;
         bool watching = false;
+        bool idle = false;    // a link's watch where the path names no link: nothing to watch until the keys above change
         bool reopen = false;  // the key is to be opened afresh at the next arming
         RegistryKey key;  // none while watching HKEY_CURRENT_USER itself
         KernelHandle event;
     };
     DWORD ArmOne(Watch& watch);
+    static bool NeedsArming(const Watch& watch);
     static bool IsDeleted(const RegistryKey& key);
 
     std::vector<Watch> watches_;

@@ -46,14 +46,25 @@ std::wstring NativeNameOfTheRoot()
     return name;
 }
 
-}  // namespace
-
-RegistryLink::RegistryLink(const char* path, const char* target) : path_(path)
+// Names `target` (under HKEY_CURRENT_USER) as the key the link leads to;
+// whether it was set.
+bool SetTarget(HKEY link, const char* target)
 {
     const std::wstring root = NativeNameOfTheRoot();
     if (root.empty())
+        return false;
+    const std::wstring name = root + L"\\" + AnsiToWide(target);
+    return RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(name.data()),
+                          static_cast<DWORD>(name.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+RegistryLink::RegistryLink(const char* path, const char* target, const std::function<void()>& betweenTheSteps)
+    : path_(path)
+{
+    if (NativeNameOfTheRoot().empty())
         return;
-    const std::wstring targetName = root + L"\\" + AnsiToWide(target);
     HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, AnsiToWide(path).c_str(), 0, nullptr,
                         REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr,
@@ -61,9 +72,20 @@ RegistryLink::RegistryLink(const char* path, const char* target) : path_(path)
         return;
     const RegistryKey link(created);
     made_ = true;
-    if (RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(targetName.data()),
-                       static_cast<DWORD>(targetName.size() * sizeof(wchar_t))) != ERROR_SUCCESS)
+    if (betweenTheSteps)
+        betweenTheSteps();
+    if (!SetTarget(link.get(), target))
         made_ = !Delete();
+}
+
+bool RegistryLink::LeadTo(const char* target)
+{
+    HKEY opened = nullptr;
+    if (!made_ || RegOpenKeyExW(HKEY_CURRENT_USER, AnsiToWide(path_).c_str(), REG_OPTION_OPEN_LINK, KEY_SET_VALUE,
+                                &opened) != ERROR_SUCCESS)
+        return false;
+    const RegistryKey link(opened);
+    return SetTarget(link.get(), target);
 }
 
 bool RegistryLink::Delete()

@@ -3,17 +3,22 @@
 // program may leave the history's key. The link itself, never the key it
 // leads to, goes with the object unless it went before.
 
+#include <functional>
 #include <string>
 
 class RegistryLink {
 public:
-    // `target` need not exist. Made() says whether the link was made.
-    RegistryLink(const char* path, const char* target);
+    // `target` need not exist. Made() says whether the link was made. A link
+    // is made in two steps, its key and then the name of its target, as
+    // Windows makes one; `betweenTheSteps` runs between them.
+    RegistryLink(const char* path, const char* target, const std::function<void()>& betweenTheSteps = {});
     ~RegistryLink() { Delete(); }
     RegistryLink(const RegistryLink&) = delete;
     RegistryLink& operator=(const RegistryLink&) = delete;
 
     bool Made() const { return made_; }
+    // Makes the link lead to `target` instead; whether it does.
+    bool LeadTo(const char* target);
     // Deletes the link itself; whether it went.
     bool Delete();
 
