@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,14 +217,10 @@ TEST_F(FollowTest, WritesIntoTheKeyALinkLeadsToAreFollowedWhenTheLinkWasHeardOfB
 {
     SeedKey(linkTargetPath, TypedUrlRun({"a", "b"}));
     StartWithoutKey();
-    const TEventWatch& writes = *MainForm->History().Writes();
-    const unsigned signals = writes.Signals();
-    const RegistryLink link(typedUrlsPath, linkTargetPath, [&] {
-        EXPECT_TRUE(PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
-                              5000))
-            << "the link's key was never heard of";
-    });
-    FollowsWritesIntoTheKeyALinkLeadsTo(link);
+    std::optional<RegistryLink> link;
+    ASSERT_TRUE(Heard([&] { link.emplace(typedUrlsPath, nullptr); })) << "the link's key was never heard of";
+    ASSERT_TRUE(link->LeadTo(linkTargetPath));
+    FollowsWritesIntoTheKeyALinkLeadsTo(*link);
 }
 
 // A link that is made to lead elsewhere: the key it now leads to is followed.

@@ -60,8 +60,7 @@ bool SetTarget(HKEY link, const char* target)
 
 }  // namespace
 
-RegistryLink::RegistryLink(const char* path, const char* target, const std::function<void()>& betweenTheSteps)
-    : path_(path)
+RegistryLink::RegistryLink(const char* path, const char* target) : path_(path)
 {
     if (NativeNameOfTheRoot().empty())
         return;
@@ -72,9 +71,7 @@ RegistryLink::RegistryLink(const char* path, const char* target, const std::func
         return;
     const RegistryKey link(created);
     made_ = true;
-    if (betweenTheSteps)
-        betweenTheSteps();
-    if (!SetTarget(link.get(), target))
+    if (target && !SetTarget(link.get(), target))
         made_ = !Delete();
 }
 

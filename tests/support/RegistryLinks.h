@@ -3,15 +3,14 @@
 // program may leave the history's key. The link itself, never the key it
 // leads to, goes with the object unless it went before.
 
-#include <functional>
 #include <string>
 
 class RegistryLink {
 public:
     // `target` need not exist. Made() says whether the link was made. A link
-    // is made in two steps, its key and then the name of its target, as
-    // Windows makes one; `betweenTheSteps` runs between them.
-    RegistryLink(const char* path, const char* target, const std::function<void()>& betweenTheSteps = {});
+    // is made in two steps, its key and then the name of its target; without
+    // a `target` it is left between them, leading nowhere until LeadTo.
+    RegistryLink(const char* path, const char* target);
     ~RegistryLink() { Delete(); }
     RegistryLink(const RegistryLink&) = delete;
     RegistryLink& operator=(const RegistryLink&) = delete;
