@@ -556,13 +556,14 @@ TEST_F(DpiTest, EachFormKeepsItsScaledSizeToThePixelAsWindowsMovesIt)
         InAboutBox([&] { ExpectMovedAsWindowsMovesIt(AboutWindow(), from, dpi, 294, 171); });
         from = dpi;
     }
-    // Resized by the user, the main window takes its own size scaled.
+    // Resized by the user, the main window takes its own size scaled: from
+    // 96 DPI, where the moves ended, to 144.
+    ASSERT_EQ(from, 96);
     SetWindowPos(Main(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const int to = from == 144 ? 192 : 144;
-    MoveAsWindowsDoes(Main(), from, to);
-    EXPECT_EQ(SizeOf(WindowRectOf(Main())).cx, MulDiv(400, to, from));
-    EXPECT_EQ(SizeOf(WindowRectOf(Main())).cy, MulDiv(300, to, from));
-    ExpectMainWindowAt(to);
+    MoveAsWindowsDoes(Main(), 96, 144);
+    EXPECT_EQ(SizeOf(WindowRectOf(Main())).cx, 600);
+    EXPECT_EQ(SizeOf(WindowRectOf(Main())).cy, 450);
+    ExpectMainWindowAt(144);
 }
 
 // Snapped onto a monitor of another DPI, the main window takes the size the

@@ -24,9 +24,9 @@ bool HoldsNoData(const RegistryData& data)
 
 }  // namespace
 
-TRegistry::SetValueFunction TRegistry::setValue = ::RegSetValueExW;
-TRegistry::DeleteValueFunction TRegistry::deleteValue = ::RegDeleteValueW;
-TRegistry::QueryValueFunction TRegistry::queryValue = ::RegQueryValueExW;
+std::atomic<TRegistry::SetValueFunction> TRegistry::setValue{::RegSetValueExW};
+std::atomic<TRegistry::DeleteValueFunction> TRegistry::deleteValue{::RegDeleteValueW};
+std::atomic<TRegistry::QueryValueFunction> TRegistry::queryValue{::RegQueryValueExW};
 
 TRegistry::TRegistry() : buffer_(firstBufferBytes / sizeof(wchar_t) + 1) {}
 
@@ -73,13 +73,13 @@ TRegistry::QueryResult TRegistry::Query(const std::string& name)
     const wchar_t* wideName = WideName(name);
     DWORD type = REG_NONE;
     DWORD size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
-    LSTATUS status = queryValue(key_.get(), wideName, nullptr, &type, Buffer(), &size);
+    LSTATUS status = queryValue.load()(key_.get(), wideName, nullptr, &type, Buffer(), &size);
     if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
         return QueryResult::Missing;
     for (int tries = 0; status == ERROR_MORE_DATA && tries < readTries_; ++tries) {
         buffer_.resize(size / sizeof(wchar_t) + 2);
         size = static_cast<DWORD>((buffer_.size() - 1) * sizeof(wchar_t));
-        status = queryValue(key_.get(), wideName, nullptr, &type, Buffer(), &size);
+        status = queryValue.load()(key_.get(), wideName, nullptr, &type, Buffer(), &size);
     }
     queryStatus_ = status;
     if (status == ERROR_FILE_NOT_FOUND)
@@ -131,7 +131,7 @@ void TRegistry::WriteData(const std::string& name, const RegistryData& data)
     const auto size = static_cast<DWORD>(data.bytes.size());
     LSTATUS status = ERROR_INVALID_HANDLE;
     if (key_)
-        status = writable_ ? setValue(key_.get(), WideName(name), 0, data.type, bytes, size) : ERROR_ACCESS_DENIED;
+        status = writable_ ? setValue.load()(key_.get(), WideName(name), 0, data.type, bytes, size) : ERROR_ACCESS_DENIED;
     if (status != ERROR_SUCCESS)
         RaiseFor(L"Failed to set data for '%s'", name, status);
 }
@@ -141,7 +141,7 @@ void TRegistry::DeleteValue(const std::string& name)
 {
     if (!key_)
         return;
-    const LSTATUS status = writable_ ? deleteValue(key_.get(), WideName(name)) : LSTATUS{ERROR_ACCESS_DENIED};
+    const LSTATUS status = writable_ ? deleteValue.load()(key_.get(), WideName(name)) : LSTATUS{ERROR_ACCESS_DENIED};
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         RaiseFor(L"Failed to delete '%s'", name, status);
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,14 +68,15 @@ public:
     void DeleteValue(const std::string& name);
 
     // The one way a test can make a write or a delete fail; the program
-    // leaves them alone.
+    // leaves them alone. Atomic, as a test may change one while the watch's
+    // thread calls it.
     using SetValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
-    static SetValueFunction setValue;
+    static std::atomic<SetValueFunction> setValue;
     using DeleteValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR);
-    static DeleteValueFunction deleteValue;
+    static std::atomic<DeleteValueFunction> deleteValue;
     // And the one way a test can change a value between two queries of a read.
     using QueryValueFunction = LSTATUS(APIENTRY*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-    static QueryValueFunction queryValue;
+    static std::atomic<QueryValueFunction> queryValue;
 
 private:
     // Reads `name` into buffer_ in one query, or in more when it is larger

@@ -47,6 +47,6 @@ void ImportSeam::Write(const void* target)
 {
     DWORD protection = 0;
     VirtualProtect(entry_, sizeof *entry_, PAGE_READWRITE, &protection);
-    *entry_ = const_cast<void*>(target);
+    InterlockedExchangePointer(entry_, const_cast<void*>(target));  // whole, for a thread calling through it
     VirtualProtect(entry_, sizeof *entry_, protection, &protection);
 }
