@@ -60,11 +60,6 @@ ensure_display() {
     trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 }
 
-# CTest entries run per core at a time: an entry waits on the program's
-# windows and timers more than it computes (on two cores the GCC lanes took
-# 274 s one entry per core, 143 s two). Under qemu-user the 32-bit lanes'
-# entries take two each (tests/x86/CMakeLists.txt).
-PER_CORE=2
 
 # report LOG JUNIT: the run's summary and CTest's times by label, what was
 # skipped or retried, and each failed entry with the end of its output (or,
@@ -108,7 +103,10 @@ run_tests() {
     trap stop_lanes EXIT
     build gcc "$BUILD" || return 1
     rm -f "$BUILD/ctest-all.xml"
-    ctest --preset all --parallel $((PER_CORE * $(nproc))) "$@" >"$log" 2>&1 || status=$?
+    # As many entries at a time per core as the build says (TAVREL_ENTRIES_PER_CORE).
+    local per_core
+    per_core=$(sed -n 's/^TAVREL_ENTRIES_PER_CORE:STRING=//p' "$BUILD/CMakeCache.txt")
+    ctest --preset all --parallel $((${per_core:?} * $(nproc))) "$@" >"$log" 2>&1 || status=$?
     report "$log" "$BUILD/ctest-all.xml" || status=1
     if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
         say "32-bit programs ran under qemu-user: the save dialog and StatesFollowTheMarksAndTheSelection are skipped"
