@@ -918,17 +918,18 @@ public:
     }
 
     // The command, and then the time for the program to hear of what it or
-    // the browser wrote and to follow it.
-    void Run(const Command& command)
+    // the browser wrote and to follow it; whether it had that.
+    bool Run(const Command& command)
     {
         const TEventWatch& writes = *MainForm->History().Writes();
         const unsigned signals = writes.Signals();
         const History before = Keys();
         Play(command);
-        if (Keys() != before)
-            PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
-                      5000);
+        return Keys() == before ||
+               PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
+                         followedWithinMs);
     }
+    static constexpr DWORD followedWithinMs = 5000;
 
 private:
     static History Keys() { return {ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(typedUrlsTimePath)}; }
@@ -1074,11 +1075,15 @@ std::optional<Failure> Play(const History& history, const std::vector<Command>& 
         const Command& command = commands[step];
         if (!Fits(command, model))
             continue;
-        program.Run(command);
+        const bool followed = program.Run(command);
         Apply(model, command);
         differences = Differences(model, closer.Take(), model.TakeErrors());
-        if (!differences.empty())
+        if (!differences.empty()) {
+            if (!followed)
+                differences += "(the program had not heard of the writes and followed them within " +
+                               std::to_string(Program::followedWithinMs) + " ms)\n";
             return Failure{step + 1, differences};
+        }
     }
     return std::nullopt;
 }
@@ -1130,15 +1135,19 @@ TEST_P(HistoryModelTest, EveryCommandLeavesWhatTheModelSays)
             continue;
         const std::string firstDifferences = failure->differences;
         commands.resize(failure->step);
+        const std::vector<Command> failed = commands;
         commands = Shortest(history, commands);
         failure = Play(history, commands);
+        if (!failure)
+            commands = failed;  // no shorter one known: the one that failed
         std::string sequence;
         for (const Command& command : commands)
             sequence += "\n  " + Describe(command);
         FAIL() << "seed " << seed << " (again: TAVREL_MODEL_SEED=" << seed
                << " TAVREL_MODEL_RUNS=1 --gtest_filter=Seeds/HistoryModelTest.*/0)\n"
-               << DescribeHistory(history) << "\nshortest failing sequence:" << (sequence.empty() ? " start-up" : sequence)
-               << "\n" << (failure ? failure->differences : "(it passed when played again; it first showed:)\n" + firstDifferences);
+               << DescribeHistory(history) << (failure ? "\nshortest failing sequence:" : "\nthe sequence that failed:")
+               << (sequence.empty() ? " start-up" : sequence) << "\n"
+               << (failure ? failure->differences : "(it passed when played again; it first showed:)\n" + firstDifferences);
     }
 }
 
