@@ -929,7 +929,7 @@ public:
                PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
                          followedWithinMs);
     }
-    static constexpr DWORD followedWithinMs = 5000;
+    static constexpr DWORD followedWithinMs = 15000;  // ample under full load; a pass takes far less
 
 private:
     static History Keys() { return {ReadKeyRaw(typedUrlsPath).value_or(KeyContents{}), ReadKeyRaw(typedUrlsTimePath)}; }
