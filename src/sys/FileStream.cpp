@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TFileStream::WriteFunction TFileStream::writeFile = ::WriteFile;
+std::atomic<TFileStream::WriteFunction> TFileStream::writeFile{::WriteFile};
 
 TFileStream::TFileStream(const std::wstring& fileName)
     : file_(KernelHandleFrom(
@@ -19,7 +19,7 @@ void TFileStream::WriteBuffer(std::string_view bytes)
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), MAXDWORD));
         DWORD written = 0;
-        if (!writeFile(file_.get(), bytes.data(), chunk, &written, nullptr) || written != chunk)
+        if (!writeFile.load()(file_.get(), bytes.data(), chunk, &written, nullptr) || written != chunk)
             throw EWriteError();
         bytes.remove_prefix(chunk);
     }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,10 @@ public:
     void WriteBuffer(std::string_view bytes);
 
     // The write call itself: a narrow seam that the tests use to make a
-    // write come up short. The program never changes it.
+    // write come up short. The program never changes it. Atomic, as every
+    // seam of the program's.
     using WriteFunction = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
-    static WriteFunction writeFile;
+    static std::atomic<WriteFunction> writeFile;
 
 private:
     KernelHandle file_;

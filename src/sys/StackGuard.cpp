@@ -16,8 +16,8 @@ namespace {
 // its own, as it changes the guard.
 __attribute__((constructor(101), no_stack_protector)) void DrawTheStackGuard()
 {
-    if (!__stack_chk_guard && !RtlGenRandom(&__stack_chk_guard, sizeof __stack_chk_guard))
-        __stack_chk_guard = nullptr;
+    if (!RtlGenRandom(&__stack_chk_guard, sizeof __stack_chk_guard))
+        __stack_chk_guard = nullptr;  // the runtime draws its own
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ LSTATUS APIENTRY Notify(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL
 LSTATUS APIENTRY Close(HKEY key);
 
 struct Seams {
-    ScopedSeam<std::atomic<TRegistry::QueryValueFunction>> query{TRegistry::queryValue, Query};
-    ScopedSeam<std::atomic<TRegistry::SetValueFunction>> set{TRegistry::setValue, Set};
-    ScopedSeam<std::atomic<TRegistry::DeleteValueFunction>> erase{TRegistry::deleteValue, Delete};
+    ScopedSeam<TRegistry::QueryValueFunction> query{TRegistry::queryValue, Query};
+    ScopedSeam<TRegistry::SetValueFunction> set{TRegistry::setValue, Set};
+    ScopedSeam<TRegistry::DeleteValueFunction> erase{TRegistry::deleteValue, Delete};
     ImportSeam open{"advapi32.dll", "RegOpenKeyExA", reinterpret_cast<const void*>(&Open)};
     ImportSeam info{"advapi32.dll", "RegQueryInfoKeyW", reinterpret_cast<const void*>(&Info)};
     ImportSeam notify{"advapi32.dll", "RegNotifyChangeKeyValue", reinterpret_cast<const void*>(&Notify)};

@@ -158,9 +158,9 @@ std::unique_ptr<ImportSeam> SeamOf(const char* function, Function& originalOut, 
 
 struct RegistryRights::Seams {
     std::vector<std::unique_ptr<ImportSeam>> imports;
-    std::optional<ScopedSeam<std::atomic<TRegistry::QueryValueFunction>>> query;
-    std::optional<ScopedSeam<std::atomic<TRegistry::SetValueFunction>>> set;
-    std::optional<ScopedSeam<std::atomic<TRegistry::DeleteValueFunction>>> erase;
+    std::optional<ScopedSeam<TRegistry::QueryValueFunction>> query;
+    std::optional<ScopedSeam<TRegistry::SetValueFunction>> set;
+    std::optional<ScopedSeam<TRegistry::DeleteValueFunction>> erase;
 };
 
 RegistryRights::RegistryRights() : seams_(std::make_unique<Seams>())

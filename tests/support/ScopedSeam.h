@@ -1,26 +1,15 @@
 #pragma once
 // Replaces one of the program's seams (a function pointer that only a test
-// changes, atomic where another thread may call through it) for the
-// object's lifetime, and puts the original back afterwards, whatever path
-// leaves the scope.
+// changes, atomic as another thread may call through it) for the object's
+// lifetime, and puts the original back afterwards, whatever path leaves the
+// scope.
 
 #include <atomic>
 
-template <typename Seam>
-struct SeamFunction {
-    using Type = Seam;
-};
 template <typename Function>
-struct SeamFunction<std::atomic<Function>> {
-    using Type = Function;
-};
-
-template <typename Seam>
 class ScopedSeam {
 public:
-    using Function = typename SeamFunction<Seam>::Type;
-
-    ScopedSeam(Seam& seam, Function replacement) : seam_(seam), original_(seam) { seam_ = replacement; }
+    ScopedSeam(std::atomic<Function>& seam, Function replacement) : seam_(seam), original_(seam) { seam_ = replacement; }
     ~ScopedSeam() { seam_ = original_; }
     ScopedSeam(const ScopedSeam&) = delete;
     ScopedSeam& operator=(const ScopedSeam&) = delete;
@@ -29,6 +18,6 @@ public:
     Function Original() const { return original_; }
 
 private:
-    Seam& seam_;
+    std::atomic<Function>& seam_;
     Function original_;
 };
