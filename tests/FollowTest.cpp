@@ -891,6 +891,110 @@ TEST_F(FollowTest, AWriteBetweenTheLoadAndTheFirstWatchIsShown)
     firstWatch.listShown = nullptr;
 }
 
+// The watch's thread takes a signal from its event, then counts it. Asked in
+// between whether a write is unheard (a command before it reads, or anyone
+// waiting for the list to follow), the program must say yes, or it goes on
+// as if the write had been followed. The thread is stopped there: just
+// after its wait, just after it clears the event, and, for the program's
+// look at the events and the count, in the middle of the look.
+enum class StopAt { TheWait, TheClear, TheLook };
+struct TakenSignal {
+    const ImportSeam* wait = nullptr;
+    const ImportSeam* clear = nullptr;
+    const ImportSeam* look = nullptr;
+    StopAt at = StopAt::TheWait;
+    DWORD programsThread = 0;
+    std::atomic<bool> armed{false}, looking{false};
+    HANDLE stopped = nullptr, goOn = nullptr, cleared = nullptr;
+};
+TakenSignal takenSignal;
+
+void StopTheWatchsThread()
+{
+    SetEvent(takenSignal.stopped);
+    WaitForSingleObject(takenSignal.goOn, 5000);
+}
+
+DWORD WINAPI WaitStoppingOnceWoken(DWORD count, const HANDLE* handles, BOOL all, DWORD timeout)
+{
+    const DWORD woken = takenSignal.wait->Original<decltype(WaitForMultipleObjects)>()(count, handles, all, timeout);
+    if (woken - WAIT_OBJECT_0 < count && takenSignal.at != StopAt::TheClear && takenSignal.armed.exchange(false))
+        StopTheWatchsThread();
+    return woken;
+}
+
+BOOL WINAPI ClearStoppingOnceCleared(HANDLE event)
+{
+    const BOOL cleared = takenSignal.clear->Original<decltype(ResetEvent)>()(event);
+    if (GetCurrentThreadId() != takenSignal.programsThread) {
+        if (takenSignal.at == StopAt::TheClear && takenSignal.armed.exchange(false))
+            StopTheWatchsThread();
+        SetEvent(takenSignal.cleared);
+    }
+    return cleared;
+}
+
+// At the program's first look, the watch's thread counts the signal and
+// clears its event.
+DWORD WINAPI LookWhileTheThreadCounts(HANDLE handle, DWORD timeout)
+{
+    const auto original = takenSignal.look->Original<decltype(WaitForSingleObject)>();
+    if (GetCurrentThreadId() == takenSignal.programsThread && takenSignal.looking.exchange(false)) {
+        SetEvent(takenSignal.goOn);
+        original(takenSignal.cleared, 5000);
+    }
+    return original(handle, timeout);
+}
+
+struct TakenSignalCase {
+    const char* name;
+    StopAt at;
+};
+
+void PrintTo(const TakenSignalCase& takenCase, std::ostream* out) { *out << takenCase.name; }
+
+class TakenSignalTest : public FollowTest, public testing::WithParamInterface<TakenSignalCase> {};
+
+TEST_P(TakenSignalTest, AWriteTheWatchsThreadHasTakenButNotCountedIsUnheard)
+{
+    const KernelHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const KernelHandle goOn(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const KernelHandle cleared(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // Set before the watch's thread first waits, so that each of its waits comes here.
+    ImportSeam wait("kernel32.dll", "WaitForMultipleObjects", reinterpret_cast<const void*>(&WaitStoppingOnceWoken));
+    ImportSeam clear("kernel32.dll", "ResetEvent", reinterpret_cast<const void*>(&ClearStoppingOnceCleared));
+    ImportSeam look("kernel32.dll", "WaitForSingleObject", reinterpret_cast<const void*>(&LookWhileTheThreadCounts));
+    takenSignal.wait = &wait;
+    takenSignal.clear = &clear;
+    takenSignal.look = &look;
+    takenSignal.at = GetParam().at;
+    takenSignal.programsThread = GetCurrentThreadId();
+    takenSignal.stopped = stopped.get();
+    takenSignal.goOn = goOn.get();
+    takenSignal.cleared = cleared.get();
+    Start({"a"});
+    const TEventWatch& writes = *MainForm->History().Writes();
+    ASSERT_TRUE(PumpUntil([&] { return !writes.Unheard() && !writes.Settling(); }));
+    takenSignal.armed = true;
+    SeedKey(typedUrlsPath, {{"url1", Sz("x")}});
+    ASSERT_EQ(WaitForSingleObject(stopped.get(), 5000), WAIT_OBJECT_0) << "the watch's thread never woke";
+    takenSignal.looking = GetParam().at == StopAt::TheLook;
+    EXPECT_TRUE(writes.Unheard());
+    SetEvent(goOn.get());
+    EXPECT_TRUE(ListShows({"x"}));
+    application_.reset();  // no watch's thread left to call through the seams
+    takenSignal.armed = takenSignal.looking = false;
+}
+
+const TakenSignalCase takenSignalCases[] = {
+    {"TheWait", StopAt::TheWait},
+    {"TheClear", StopAt::TheClear},
+    {"TheLook", StopAt::TheLook},
+};
+
+INSTANTIATE_TEST_SUITE_P(StoppedAt, TakenSignalTest, testing::ValuesIn(takenSignalCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // The watch's thread posts its window a wake (WM_APP) and, once a read is
 // done, the news of it (WM_APP + 1); a post can fail (a queue holds 10,000
 // messages).

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -21,6 +22,11 @@ namespace {
 TEST(EventWatchTest, AnEventSignalledWithoutPauseStarvesNeitherTheSettledStepNorTheStop)
 {
     const KernelHandle always(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        while (writing)
+            SetEvent(always.get());  // as soon as the watch's thread has cleared it
+    });
     std::atomic<int> settledSteps{0};
     TEventWatch::InThread inThread;
     inThread.atSignal = [](size_t) -> DWORD { return 0; };
@@ -33,6 +39,8 @@ TEST(EventWatchTest, AnEventSignalledWithoutPauseStarvesNeitherTheSettledStepNor
         EXPECT_TRUE(PumpUntil([&] { return settled >= 1; }, 3000)) << "the settled step was never run";
         EXPECT_GE(settledSteps, 1);
     }  // and the thread stops
+    writing = false;
+    writer.join();
 }
 
 // A signal that comes while the watch's thread is busy (its settled step
@@ -41,7 +49,7 @@ TEST(EventWatchTest, AnEventSignalledWithoutPauseStarvesNeitherTheSettledStepNor
 // take: otherwise the thread never wakes for that write.
 TEST(EventWatchTest, ASignalThatTheProgramLooksAtIsStillTheThreadsToTake)
 {
-    const KernelHandle written(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const KernelHandle written(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const KernelHandle settling(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const KernelHandle goOn(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     TEventWatch::InThread inThread;
@@ -66,7 +74,7 @@ TEST(EventWatchTest, ASignalThatTheProgramLooksAtIsStillTheThreadsToTake)
 // timer set before not put off by the later signals.
 TEST(EventWatchTest, ABurstHeardPastItsLongestWaitSettlesWhileTheWriterGoesOn)
 {
-    const KernelHandle written(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const KernelHandle written(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     TEventWatch::InThread inThread;
     inThread.atSignal = [](size_t) -> DWORD { return 0; };
     constexpr unsigned quietMs = 100, longestMs = 200;
@@ -98,7 +106,7 @@ DWORD WINAPI SteppingClock() { return clockNow += 10; }
 TEST(EventWatchTest, ACommandWaitsForTheQuietPauseOnly)
 {
     const ImportSeam clock("kernel32.dll", "GetTickCount", reinterpret_cast<const void*>(&SteppingClock));
-    const KernelHandle written(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const KernelHandle written(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     constexpr unsigned quietMs = 100, longestMs = 10000;
     TEventWatch::InThread inThread;
     inThread.atSignal = [](size_t) -> DWORD { return 0; };

@@ -95,8 +95,11 @@ void TEventWatch::WaitForSignals()
             continue;
         }
         const size_t event = woken == WAIT_TIMEOUT ? watched : woken - firstEvent;
-        if (event < watched)
-            ++taken_;  // at once: from the wait on, the signal is no longer the event's to show (Unheard)
+        if (event < watched) {
+            // Counted before it leaves the event, so that Unheard finds it in one or the other.
+            ++taken_;
+            ResetEvent(events_[event]);
+        }
         const DWORD failing = failure_;
         failure_ = inThread_.atSignal ? inThread_.atSignal(event) : 0;
         if (failing && !failure_ && event >= watched)
@@ -171,18 +174,15 @@ void TEventWatch::Settled(unsigned asks)
         OnSettled();
 }
 
-// A signal the watch's thread has yet to take counts too: it is taken here
-// and given back to the thread.
+// A signal the watch's thread has yet to count is still in its event. The
+// events are looked at first: one that the thread clears meanwhile was
+// counted before, and the count is read after.
 bool TEventWatch::Unheard() const
 {
-    if (taken_ != signals_)
-        return true;
     for (size_t index = 0; index < Watched(); ++index)
-        if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0) {
-            SetEvent(events_[index]);
+        if (WaitForSingleObject(events_[index], 0) == WAIT_OBJECT_0)
             return true;
-        }
-    return false;
+    return taken_ != signals_;
 }
 
 bool TEventWatch::SettledBy(DWORD now) const

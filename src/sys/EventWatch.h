@@ -40,8 +40,10 @@ public:
         std::function<DWORD(size_t event)> atSignal;
         std::function<void()> onceSettled;
     };
-    // The events are auto-reset: the wait takes each signal. Raises EOSError
-    // when the window or the thread cannot be made.
+    // The events are manual-reset: the watch's thread clears each signal
+    // once it has counted it, so that the program's thread, looking at them
+    // (Unheard), cannot take one, nor miss one the thread has yet to count.
+    // Raises EOSError when the window or the thread cannot be made.
     TEventWatch(std::vector<HANDLE> events, InThread inThread, unsigned quietMs, unsigned longestMs);
     ~TEventWatch();
     TEventWatch(const TEventWatch&) = delete;

@@ -52,7 +52,7 @@ RegistryWatch::RegistryWatch(const std::vector<std::string>& paths)
             Watch& watch = watches_.emplace_back();
             watch.path = path;
             watch.of = of;
-            watch.event.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+            watch.event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
             if (!watch.event)
                 RaiseLastOSError();
         }

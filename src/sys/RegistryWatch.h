@@ -19,7 +19,8 @@ public:
     // cannot be made.
     explicit RegistryWatch(const std::vector<std::string>& paths);
 
-    // One auto-reset event per watched key.
+    // One manual-reset event per watch, set at its change and left so until
+    // its owner clears it.
     std::vector<HANDLE> Events() const;
     // Watches every key as it now stands; returns as Rearm does.
     DWORD Arm() noexcept;
