@@ -99,11 +99,9 @@ protected:
     template <typename Write>
     bool Heard(const Write& write) const
     {
-        const TEventWatch& writes = *MainForm->History().Writes();
-        const unsigned signals = writes.Signals();
+        const unsigned signals = MainForm->History().Writes()->Signals();
         write();
-        return PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
-                         5000);
+        return FollowedSince(signals);
     }
 };
 

@@ -921,13 +921,10 @@ public:
     // the browser wrote and to follow it; whether it had that.
     bool Run(const Command& command)
     {
-        const TEventWatch& writes = *MainForm->History().Writes();
-        const unsigned signals = writes.Signals();
+        const unsigned signals = MainForm->History().Writes()->Signals();
         const History before = Keys();
         Play(command);
-        return Keys() == before ||
-               PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
-                         followedWithinMs);
+        return Keys() == before || FollowedSince(signals, followedWithinMs);
     }
     static constexpr DWORD followedWithinMs = 15000;  // ample under full load; a pass takes far less
 

@@ -117,11 +117,9 @@ TEST_P(UndoCasesTest, BringsTheLinesBackWithTheirTimes)
         PressKeys({VK_DELETE});
     }
     if (undoCase.meanwhile) {
-        const TEventWatch& writes = *MainForm->History().Writes();
-        const unsigned signals = writes.Signals();
+        const unsigned signals = MainForm->History().Writes()->Signals();
         undoCase.meanwhile();
-        ASSERT_TRUE(PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
-                              5000));
+        ASSERT_TRUE(FollowedSince(signals));
     }
     for (int undo = 0; undo < undoCase.undos; ++undo)
         Undo();

@@ -20,6 +20,13 @@ bool WaitUntilTheKeysAreWatched()
     });
 }
 
+bool FollowedSince(unsigned signals, DWORD withinMs)
+{
+    const TEventWatch& writes = *MainForm->History().Writes();
+    return PumpUntil([&] { return writes.Signals() != signals && !writes.Unheard() && !writes.Settling(); },
+                     withinMs);
+}
+
 MainWindowTest::~MainWindowTest()
 {
     application_.reset();

@@ -24,6 +24,11 @@ KeyContents TypedUrlRun(const std::vector<std::string>& texts);
 // is idle), or it follows none; whether that came.
 bool WaitUntilTheKeysAreWatched();
 
+// Until the main window has heard of a write of the keys since it had heard
+// of `signals` of them (TEventWatch::Signals) and followed it, within
+// `withinMs`; whether it did.
+bool FollowedSince(unsigned signals, DWORD withinMs = 5000);
+
 class MainWindowTest : public testing::Test {
 protected:
     ~MainWindowTest() override;
